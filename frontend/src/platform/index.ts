@@ -1,0 +1,114 @@
+/**
+ * The operations of the desktop shell that the front end uses. This module is
+ * the only code that reaches the shell.
+ */
+import { nativeBridge } from "./bridge";
+
+export type { NativeBridge } from "./bridge";
+
+// ---- commands and events ----
+
+/** invoke command: a command of the shell or of the program, by name. */
+export function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  return nativeBridge().invoke(command, args) as Promise<T>;
+}
+
+export interface ShellEvent<T> {
+  event: string;
+  id: number;
+  payload: T;
+}
+
+export type UnlistenFn = () => void;
+
+/** listen to event: from any source. Resolves once the listening is set up. */
+export async function listen<T>(event: string, handler: (event: ShellEvent<T>) => void): Promise<UnlistenFn> {
+  const bridge = nativeBridge();
+  const handlerId = bridge.transformCallback((message) => handler(message as ShellEvent<T>));
+  const eventId = await invoke<number>("plugin:event|listen", {
+    event,
+    target: { kind: "Any" },
+    handler: handlerId,
+  });
+  return () => {
+    bridge.unregisterCallback(handlerId);
+    void invoke("plugin:event|unlisten", { event, eventId }).catch(() => undefined);
+  };
+}
+
+/** stop listening */
+export function stopListening(unlisten: UnlistenFn): void {
+  unlisten();
+}
+
+// ---- store files ----
+
+export interface Store {
+  /** read store key: the value, or undefined for an absent key. */
+  get<T>(key: string): Promise<T | undefined>;
+  /** write store key */
+  set(key: string, value: unknown): Promise<void>;
+  /** delete store key: whether the key existed. */
+  delete(key: string): Promise<boolean>;
+  /** save store: writes the document to disk. */
+  save(): Promise<void>;
+}
+
+/** open store: the store file of that name in the program's data folder. */
+export async function openStore(name: string): Promise<Store> {
+  const rid = await invoke<number>("plugin:store|load", { path: name });
+  return {
+    async get<T>(key: string) {
+      const [value, exists] = await invoke<[T, boolean]>("plugin:store|get", { rid, key });
+      return exists ? value : undefined;
+    },
+    async set(key: string, value: unknown) {
+      await invoke("plugin:store|set", { rid, key, value });
+    },
+    delete(key: string) {
+      return invoke<boolean>("plugin:store|delete", { rid, key });
+    },
+    async save() {
+      await invoke("plugin:store|save", { rid });
+    },
+  };
+}
+
+// ---- notifications ----
+
+/** check notification permission */
+export async function isNotificationPermissionGranted(): Promise<boolean> {
+  return (await invoke<boolean | null>("plugin:notification|is_permission_granted")) === true;
+}
+
+/** request notification permission */
+export function requestNotificationPermission(): Promise<NotificationPermission> {
+  return invoke<NotificationPermission>("plugin:notification|request_permission");
+}
+
+/** show notification */
+export async function showNotification(title: string, body: string): Promise<void> {
+  await invoke("plugin:notification|notify", { options: { title, body } });
+}
+
+// ---- start at login, URL opener, process ----
+
+/** enable start at login */
+export async function enableStartAtLogin(): Promise<void> {
+  await invoke("plugin:autostart|enable");
+}
+
+/** disable start at login */
+export async function disableStartAtLogin(): Promise<void> {
+  await invoke("plugin:autostart|disable");
+}
+
+/** open URL in browser */
+export async function openUrlInBrowser(url: string): Promise<void> {
+  await invoke("plugin:opener|open_url", { url });
+}
+
+/** restart application */
+export async function restartApplication(): Promise<void> {
+  await invoke("plugin:process|restart");
+}

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test suite of the project; each runner
+# prints its own summary. Exits non-zero when any suite fails.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+failed=()
+
+step() {
+  local name=$1
+  shift
+  echo
+  echo "==== $name"
+  if "$@"; then
+    echo "==== $name: passed"
+  else
+    echo "==== $name: FAILED"
+    failed+=("$name")
+  fi
+}
+
+native_build() {
+  cmake --preset debug >/dev/null && cmake --build --preset debug -j "$jobs"
+}
+native_unit() { ctest --preset debug -L unit -j "$jobs"; }
+native_integration() {
+  scripts/with-desktop.sh ctest --preset debug -L integration --timeout 300
+}
+asan_unit() {
+  cmake --preset asan >/dev/null && cmake --build --preset asan -j "$jobs" &&
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ctest --preset unit-asan -j "$jobs"
+}
+windows_build_and_test() {
+  export WINEPREFIX=$PWD/build/wine-prefix WINEDEBUG=-all
+  cmake --preset windows >/dev/null && cmake --build --preset windows -j "$jobs" &&
+    scripts/with-desktop.sh ctest --preset windows --timeout 300
+}
+npm_suite() { (cd "$1" && npm test --silent); }
+
+step "native build" native_build
+step "native unit tests" native_unit
+step "native integration tests" native_integration
+step "unit tests under AddressSanitizer and UBSan" asan_unit
+step "Windows build, tests under Wine" windows_build_and_test
+step "front-end tests" npm_suite frontend
+[[ -f devserver/package.json ]] && step "local back-end tests" npm_suite devserver
+[[ -x e2e/run.sh ]] && step "end-to-end tests" e2e/run.sh
+
+echo
+if ((${#failed[@]})); then
+  echo "FAILED suites: ${failed[*]}"
+  exit 1
+fi
+echo "All suites passed."

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "desktop/app.hpp"
+
+namespace vemra::desktop {
+
+// Delivers emitted events, on the main thread, to native listeners and to the
+// pages' listeners (through the page bridge's dispatcher).
+class EventHub {
+ public:
+  using Handler = std::function<void(const Json& payload)>;
+  using PageDispatcher = std::function<void(const std::string& event, const Json& payload)>;
+
+  ListenerId listen(const std::string& event, Handler handler);
+  void unlisten(ListenerId id);
+  void set_page_dispatcher(PageDispatcher dispatcher) { page_dispatcher_ = std::move(dispatcher); }
+  void dispatch(const std::string& event, const Json& payload);
+
+ private:
+  struct Listener {
+    std::string event;
+    Handler handler;
+  };
+  std::map<ListenerId, Listener> listeners_;
+  ListenerId next_id_ = 1;
+  PageDispatcher page_dispatcher_;
+};
+
+}  // namespace vemra::desktop

@@ -1,0 +1,20 @@
+#include "desktop/services/services.hpp"
+#include "desktop/services/unsupported.hpp"
+
+namespace vemra::desktop::services {
+namespace {
+
+class NotificationService final : public Service {
+ public:
+  std::string name() const override { return "notification"; }
+  bool handle(const std::string& command, CommandCall& call) override {
+    call.reject(unsupported_command_text(name(), command));
+    return true;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Service> make_notification_service() { return std::make_unique<NotificationService>(); }
+
+}  // namespace vemra::desktop::services

@@ -1,0 +1,15 @@
+#include "context/embedded_assets.hpp"
+#include "lib/commands.hpp"
+#include "lib/run.hpp"
+#include "lib/setup.hpp"
+
+namespace vemra::shell {
+
+void run() {
+  run_with(context::EMBEDDED_ASSETS, RunParts{&context::generated_context, &dispatch_command,
+                                              &setup_app});
+}
+
+void program_entry() { run(); }
+
+}  // namespace vemra::shell

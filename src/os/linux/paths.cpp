@@ -1,0 +1,49 @@
+#include "os/paths.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+namespace vemra::os {
+
+Result<std::filesystem::path> executable_path() {
+  std::error_code ec;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return Error{"cannot find the executable: " + ec.message()};
+  return path;
+}
+
+Result<std::filesystem::path> resource_dir(const std::string& relative_from_bin) {
+  auto exe = executable_path();
+  if (!exe) return exe.error();
+  std::error_code ec;
+  auto dir = std::filesystem::weakly_canonical(exe.value().parent_path() / relative_from_bin, ec);
+  if (ec) return Error{"cannot resolve the resource directory: " + ec.message()};
+  if (!std::filesystem::is_directory(dir, ec)) {
+    return Error{"the resource directory " + dir.string() + " does not exist"};
+  }
+  return dir;
+}
+
+Result<std::filesystem::path> user_data_dir(const std::string& identifier) {
+  std::filesystem::path base;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdg != nullptr && xdg[0] == '/') {
+    base = xdg;
+  } else if (home != nullptr && home[0] != '\0') {
+    base = std::filesystem::path(home) / ".local" / "share";
+  } else {
+    return Error{"no home folder to keep the application's data in"};
+  }
+  auto dir = base / identifier;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return Error{"cannot create " + dir.string() + ": " + ec.message()};
+  return dir;
+}
+
+}  // namespace vemra::os

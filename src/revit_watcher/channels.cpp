@@ -1,0 +1,1 @@
+#include "revit_watcher/channels.hpp"
