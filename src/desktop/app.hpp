@@ -15,7 +15,8 @@
 
 namespace vemra::desktop {
 
-using Json = nlohmann::json;
+// Objects keep their members in insertion order, so records go out as they were built.
+using Json = nlohmann::ordered_json;
 
 struct PhysicalPosition {
   std::int32_t x = 0;

@@ -1,1 +1,0 @@
-#include "revit_watcher/channels.hpp"
