@@ -5,7 +5,6 @@ import crypto from 'node:crypto';
 import { bearerToken, readJson, sendEmpty, sendJson } from './http.js';
 
 const API_VERSION = '2024-01-01';
-const REFRESH_REUSE_INTERVAL_MS = 10_000;
 const BCRYPT_COST = 10;
 const SIGN_OUT_SCOPES = ['global', 'local', 'others'];
 
@@ -45,9 +44,10 @@ function newRefreshToken() {
 }
 
 export class AuthService {
-  constructor(db, keys) {
+  constructor(db, keys, refreshReuseIntervalMs) {
     this.db = db;
     this.keys = keys;
+    this.refreshReuseIntervalMs = refreshReuseIntervalMs;
     // Rotated tokens answered again within the reuse interval (a lost answer).
     this.recentRotations = new Map();
   }
@@ -128,7 +128,7 @@ export class AuthService {
       if (!found) return { error: ['refresh_token_not_found', 'Invalid Refresh Token: Refresh Token Not Found'] };
       if (found.revoked_at) {
         const recent = this.recentRotations.get(tokenHash);
-        if (recent && Date.now() - recent.at < REFRESH_REUSE_INTERVAL_MS) {
+        if (recent && Date.now() - recent.at < this.refreshReuseIntervalMs) {
           const user = (await tx.query('select * from auth.users where id = $1', [found.user_id])).rows[0];
           return { session: { user, sessionId: found.session_id, refreshToken: recent.child } };
         }
@@ -156,7 +156,7 @@ export class AuthService {
   rememberRotation(parentHash, child) {
     const now = Date.now();
     for (const [key, value] of this.recentRotations) {
-      if (now - value.at >= REFRESH_REUSE_INTERVAL_MS) this.recentRotations.delete(key);
+      if (now - value.at >= this.refreshReuseIntervalMs) this.recentRotations.delete(key);
     }
     this.recentRotations.set(parentHash, { child, at: now });
   }

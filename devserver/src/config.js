@@ -16,6 +16,8 @@ export const DEFAULTS = {
   storageDir: null, // null: <dataDir>/storage, or a temporary folder in memory mode
   jwtSecret: DEVELOPMENT_JWT_SECRET,
   accessTokenLifetime: 3600,
+  // A rotated refresh token answers again for this long (an answer lost on the way).
+  refreshReuseIntervalMs: 10_000,
   seed: true,
   demoEmail: 'demo@vemra.test',
   demoPassword: 'tandem-demo-2026',

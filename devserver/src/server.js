@@ -24,7 +24,7 @@ export async function startServer(options = {}) {
     if (settings.dataDir) storageDir = path.join(settings.dataDir, 'storage');
     else storageDir = temporaryStorage = fs.mkdtempSync(path.join(os.tmpdir(), 'vemra-devserver-storage-'));
   }
-  const auth = new AuthService(db, keys);
+  const auth = new AuthService(db, keys, settings.refreshReuseIntervalMs);
   const rest = new RestService(db, keys);
   const storage = new StorageService(storageDir, keys);
   const realtime = new RealtimeService(db, keys);
