@@ -246,6 +246,7 @@ describe('errors in PostgREST shape', () => {
     ['a malformed uuid', (c) => c.from('projects').select('id').eq('id', 'abc'), 400, '22P02'],
     ['an unknown relationship', (c) => c.from('projects').select('id, time_entries_x(id)'), 400, 'PGRST200'],
     ['a malformed filter', (c) => c.from('projects').select('id').filter('name', 'between', 'a'), 400, 'PGRST100'],
+    ['a filter on a resource that is not embedded', (c) => c.from('projects').select('id').eq('stages.status', 'pending'), 400, 'PGRST108'],
     ['another schema', (c) => c.schema('auth').from('users').select('*'), 406, 'PGRST106'],
   ];
   for (const [name, run, status, code] of cases) {

@@ -5,7 +5,6 @@ import { RestError, parseError } from './errors.js';
 import { parseCondition, parseCount, parseLogic, parseOrder, parseSelect } from './parse.js';
 
 const RESERVED = new Set(['select', 'columns', 'on_conflict', 'order', 'limit', 'offset']);
-const NODE_SETTINGS = new Set(['order', 'limit', 'offset', 'or', 'and']);
 
 function emptyNodeOptions() {
   return { filters: [], order: [], limit: null, offset: null };
@@ -27,7 +26,7 @@ export function readQuery(searchParams) {
     else if (['or', 'and', 'not.or', 'not.and'].includes(key)) node('').filters.push(parseLogic(key, value));
     else if (key.includes('.')) {
       const segments = key.split('.');
-      let last = segments.pop();
+      const last = segments.pop();
       if (last === 'or' || last === 'and') {
         let negate = '';
         if (segments[segments.length - 1] === 'not') {
@@ -38,7 +37,7 @@ export function readQuery(searchParams) {
         continue;
       }
       const options = node(segments.join('.'));
-      if (NODE_SETTINGS.has(last) && last === 'order') options.order = parseOrder(value);
+      if (last === 'order') options.order = parseOrder(value);
       else if (last === 'limit') options.limit = parseCount(value, 'limit');
       else if (last === 'offset') options.offset = parseCount(value, 'offset');
       else options.filters.push(parseCondition(last, value));
@@ -58,6 +57,17 @@ export class SqlBuilder {
     this.params = [];
     this.aliases = 0;
     this.root = this.table(tableName);
+    this.embeddedPaths = new Set(['']);
+  }
+
+  // Options given for a path that the select list does not embed are an error,
+  // not silently ignored.
+  checkEmbeddedOptions(nodes) {
+    for (const path of nodes.keys()) {
+      if (!this.embeddedPaths.has(path)) {
+        throw new RestError(400, 'PGRST108', `'${path}' is not an embedded resource in this request`, null, `Verify that '${path}' is included in the 'select' query parameter.`);
+      }
+    }
   }
 
   table(name) {
@@ -142,7 +152,8 @@ export class SqlBuilder {
         const childAlias = this.alias();
         const name = item.alias ?? item.target;
         const childPath = path ? `${path}.${name}` : name;
-        const options = nodes.get(childPath) ?? (item.alias && nodes.get(path ? `${path}.${item.target}` : item.target)) ?? emptyNodeOptions();
+        this.embeddedPaths.add(childPath);
+        const options = nodes.get(childPath) ?? emptyNodeOptions();
         const childConditions = [this.joinCondition(rel, alias, childAlias)];
         const innerList = this.selectList(child, childAlias, item.items, nodes, childPath, childConditions);
         childConditions.push(...options.filters.map((f) => this.filter(child, childAlias, f)));
@@ -231,6 +242,7 @@ export class SqlBuilder {
     const options = query.nodes.get('');
     const conditions = [];
     const list = this.selectList(this.root, alias, query.select, query.nodes, '', conditions);
+    this.checkEmbeddedOptions(query.nodes);
     conditions.push(...options.filters.map((f) => this.filter(this.root, alias, f)));
     const where = conditions.length ? ` where ${conditions.join(' and ')}` : '';
     const from = `${qualified('public', this.root.name)} ${alias}`;
@@ -251,6 +263,7 @@ export class SqlBuilder {
 
   representation(query, dml, alias, stripNulls) {
     const list = this.selectList(this.root, alias, query.select, query.nodes, '', []);
+    this.checkEmbeddedOptions(query.nodes);
     const order = this.orderAndRange(this.root, alias, { ...emptyNodeOptions(), order: query.nodes.get('').order });
     return `with pgrst_source as (${dml} returning ${alias}.*) ` + SqlBuilder.aggregate(`select ${list} from pgrst_source ${alias}${order}`, stripNulls);
   }
