@@ -32,15 +32,18 @@ server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
 trap 'exit 0' INT TERM
 
+healthy() {
+  node -e 'fetch(process.argv[1]).then((r) => process.exit(r.ok ? 0 : 1), () => process.exit(1))' "$url/health"
+}
 for _ in $(seq 1 120); do
-  if curl -fs "$url/health" >/dev/null 2>&1; then break; fi
+  if healthy; then break; fi
   if ! kill -0 "$server" 2>/dev/null; then
     echo "vemra-devserver did not start" >&2
     exit 1
   fi
   sleep 0.5
 done
-curl -fs "$url/health" >/dev/null
+healthy
 
 release=$(mktemp -d)
 trap 'rm -rf "$release"; kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT

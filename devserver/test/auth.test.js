@@ -5,6 +5,11 @@ import { DEMO, signedIn, startTestServer, userClient } from './helpers.js';
 let server;
 before(async () => {
   server = await startTestServer();
+  await server.db.pg.query(
+    `insert into auth.users (email, encrypted_password, email_confirmed_at, banned_until) values
+       ('banida@vemra.test', extensions.crypt('senha-banida', extensions.gen_salt('bf')), now(), now() + interval '1 day'),
+       ('pendente@vemra.test', extensions.crypt('senha-pendente', extensions.gen_salt('bf')), null, null)`,
+  );
 });
 after(async () => {
   await server.close();
@@ -32,17 +37,19 @@ describe('password sign-in', () => {
     assert.equal(user.id, DEMO.userId);
   });
 
-  for (const [name, email, password] of [
-    ['a wrong password', DEMO.email, 'errada'],
-    ['an unknown e-mail', 'ninguem@vemra.test', DEMO.password],
+  for (const [name, email, password, code] of [
+    ['a wrong password', DEMO.email, 'errada', 'invalid_credentials'],
+    ['an unknown e-mail', 'ninguem@vemra.test', DEMO.password, 'invalid_credentials'],
+    ['a banned account', 'banida@vemra.test', 'senha-banida', 'user_banned'],
+    ['an unconfirmed e-mail', 'pendente@vemra.test', 'senha-pendente', 'email_not_confirmed'],
   ]) {
-    test(`refuses ${name} with invalid_credentials`, async () => {
+    test(`refuses ${name} with ${code}`, async () => {
       const client = userClient(server);
       const { data, error } = await client.auth.signInWithPassword({ email, password });
       assert.equal(data.session, null);
       assert.equal(error.name, 'AuthApiError');
       assert.equal(error.status, 400);
-      assert.equal(error.code, 'invalid_credentials');
+      assert.equal(error.code, code);
     });
   }
 

@@ -106,6 +106,13 @@ describe('projects with client and stages', () => {
     assert.equal(error, null);
     assert.equal(data.length, 2);
     assert.equal(count, 5);
+    const inner = await client
+      .from('projects')
+      .select('id, stages:project_stages!inner(id)', { count: 'exact' })
+      .eq('stages.status', 'in_progress')
+      .limit(1);
+    assert.equal(inner.error, null);
+    assert.equal(inner.count, 3);
   });
 });
 

@@ -248,7 +248,8 @@ export class SqlBuilder {
     const from = `${qualified('public', this.root.name)} ${alias}`;
     return {
       sql: SqlBuilder.aggregate(`select ${list} from ${from}${where}${this.orderAndRange(this.root, alias, options)}`, stripNulls),
-      countSql: `select count(*)::int as total from ${from}${where}`,
+      // The select list stays in so that every bind parameter is referenced.
+      countSql: `select count(*)::int as total from (select ${list} from ${from}${where}) _c`,
     };
   }
 
