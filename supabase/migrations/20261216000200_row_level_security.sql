@@ -8,7 +8,7 @@ set search_path = ''
 as $$
   select p.org_id from public.profiles p where p.id = auth.uid()
 $$;
-revoke all on function public.current_org_id() from public;
+revoke all on function public.current_org_id() from public, anon;
 grant execute on function public.current_org_id() to authenticated, service_role;
 
 alter table public.organizations enable row level security;
@@ -18,6 +18,11 @@ alter table public.projects enable row level security;
 alter table public.project_stages enable row level security;
 alter table public.time_entries enable row level security;
 alter table public.notifications enable row level security;
+
+-- A hosted project's default privileges grant everything to the API roles;
+-- start from nothing and grant what the rules below need.
+revoke all on public.organizations, public.profiles, public.clients, public.projects,
+  public.project_stages, public.time_entries, public.notifications from anon, authenticated;
 
 grant select on public.organizations, public.profiles, public.clients, public.projects,
   public.project_stages, public.time_entries, public.notifications to authenticated;
