@@ -166,3 +166,48 @@ describe('channel protocol', () => {
     assert.equal(status, 403);
   });
 });
+
+describe('channel wire format', () => {
+  test('join replies, system messages and token updates over raw frames', async () => {
+    const { default: WebSocket } = await import('ws');
+    const { session } = await signedIn(server);
+    const ws = new WebSocket(`${server.url.replace('http', 'ws')}/realtime/v1/websocket?apikey=${server.anonKey}&vsn=2.0.0`);
+    const frames = [];
+    ws.on('message', (data) => frames.push(JSON.parse(data.toString())));
+    await new Promise((resolve, reject) => {
+      ws.on('open', resolve);
+      ws.on('error', reject);
+    });
+    const next = async (predicate) => {
+      await until(() => frames.some(predicate));
+      return frames.splice(frames.findIndex(predicate), 1)[0];
+    };
+    const topic = `realtime:time_entries:${DEMO.userId}`;
+    const config = { postgres_changes: [{ event: '*', schema: 'public', table: 'time_entries', filter: `profile_id=eq.${DEMO.userId}` }] };
+
+    ws.send(JSON.stringify([null, '1', 'phoenix', 'heartbeat', {}]));
+    assert.deepEqual(await next((f) => f[1] === '1'), [null, '1', 'phoenix', 'phx_reply', { status: 'ok', response: {} }]);
+
+    ws.send(JSON.stringify(['2', '2', topic, 'phx_join', { config, access_token: 'not-a-token' }]));
+    assert.deepEqual((await next((f) => f[1] === '2'))[4], { status: 'error', response: { reason: 'Invalid JWT' } });
+
+    ws.send(JSON.stringify(['3', '3', topic, 'phx_join', { config, access_token: session.access_token }]));
+    const joined = await next((f) => f[1] === '3');
+    assert.equal(joined[3], 'phx_reply');
+    assert.equal(joined[4].status, 'ok');
+    const [binding] = joined[4].response.postgres_changes;
+    assert.equal(binding.filter, `profile_id=eq.${DEMO.userId}`);
+    assert.equal(typeof binding.id, 'number');
+    const system = await next((f) => f[3] === 'system');
+    assert.deepEqual(system, ['3', null, topic, 'system', { message: 'Subscribed to PostgreSQL', status: 'ok', extension: 'postgres_changes', channel: `time_entries:${DEMO.userId}` }]);
+
+    ws.send(JSON.stringify(['9', '4', 'realtime:unknown', 'broadcast', {}]));
+    assert.deepEqual((await next((f) => f[1] === '4'))[4], { status: 'error', response: { reason: 'unmatched topic' } });
+
+    ws.send(JSON.stringify(['3', '5', topic, 'access_token', { access_token: 'expired-or-forged' }]));
+    const refused = await next((f) => f[3] === 'system');
+    assert.equal(refused[4].status, 'error');
+    await next((f) => f[3] === 'phx_close');
+    ws.close();
+  });
+});
