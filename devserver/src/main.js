@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Starts the local back end with the settings of the command line and the
 // environment, and keeps it running until it is stopped.
-import { readSettings } from './config.js';
+import { DEVELOPMENT_JWT_SECRET, readSettings } from './config.js';
 import { startServer } from './server.js';
 
 let settings;
@@ -12,11 +12,14 @@ try {
   process.exit(2);
 }
 
+if (settings.jwtSecret === DEVELOPMENT_JWT_SECRET && !['127.0.0.1', '::1', 'localhost'].includes(settings.host)) {
+  console.warn('vemra-devserver: warning: the development JWT secret is in use on a non-loopback address; set --jwt-secret');
+}
 const server = await startServer(settings);
 console.log(`vemra-devserver listening on ${server.url}`);
 console.log(`  data: ${settings.dataDir ?? 'in memory'}; storage: ${server.storageDir}`);
-console.log(`  anon key:         ${server.anonKey}`);
-console.log(`  service role key: ${server.serviceRoleKey}`);
+console.log(`  anon key: ${server.anonKey}`);
+console.log('  service role key: printed by `node src/cli.js keys`');
 
 let stopping = false;
 async function stop() {

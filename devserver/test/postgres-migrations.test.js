@@ -23,7 +23,9 @@ let started = false;
 function pg(command, args, input) {
   const file = path.join(BIN, command);
   const [program, argv] = asRoot ? ['runuser', ['-u', 'postgres', '--', file, ...args]] : [file, args];
-  return execFileSync(program, argv, { input, encoding: 'utf8', stdio: ['pipe', 'pipe', 'pipe'] });
+  // The cluster's own folder as working directory: the "postgres" user may not
+  // be allowed into the checkout.
+  return execFileSync(program, argv, { input, cwd: dir, encoding: 'utf8', stdio: ['pipe', 'pipe', 'pipe'] });
 }
 
 function psql(sql) {
