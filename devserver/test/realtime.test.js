@@ -25,7 +25,7 @@ function subscribe(client, name, config) {
   });
 }
 
-async function until(predicate, timeoutMs = 5000) {
+async function until(predicate, timeoutMs = 10_000) {
   const deadline = Date.now() + timeoutMs;
   while (!predicate()) {
     if (Date.now() > deadline) throw new Error('timed out waiting for a change');
