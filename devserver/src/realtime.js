@@ -193,7 +193,8 @@ export class RealtimeService {
   binding(config, published) {
     if (typeof config !== 'object' || config === null) return 'not an object';
     const event = config.event;
-    if (!EVENTS.has(event)) return `unknown event ${event}`;
+    const type = typeof event === 'string' ? event.toUpperCase() : null;
+    if (!EVENTS.has(type)) return `unknown event ${event}`;
     const schema = config.schema ?? 'public';
     const table = config.table;
     const tables = published.filter((t) => (schema === '*' || t.schemaname === schema) && (table === undefined || table === '*' || t.tablename === table));
@@ -206,7 +207,7 @@ export class RealtimeService {
       const info = this.db.schema.tables.get(tables[0].tablename);
       if (!info?.columns.has(filter.column)) return `unknown column ${filter.column}`;
     }
-    return { id: this.nextBindingId++, event, schema: config.schema, table: config.table, filterText: config.filter ?? null, filter, tables };
+    return { id: this.nextBindingId++, event, type, schema: config.schema, table: config.table, filterText: config.filter ?? null, filter, tables };
   }
 
   push(connection, topic, event, payload) {
@@ -233,7 +234,7 @@ export class RealtimeService {
     for (const connection of this.connections) {
       for (const channel of [...connection.channels.values()]) {
         const ids = channel.bindings
-          .filter((b) => (b.event === '*' || b.event === type) && b.tables.some((t) => t.schemaname === schema && t.tablename === table) && filterMatches(b.filter, filterRecord))
+          .filter((b) => (b.type === '*' || b.type === type) && b.tables.some((t) => t.schemaname === schema && t.tablename === table) && filterMatches(b.filter, filterRecord))
           .map((b) => b.id);
         if (ids.length === 0) continue;
         if (typeof channel.claims.exp === 'number' && channel.claims.exp <= now) {

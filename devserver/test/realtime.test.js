@@ -70,6 +70,8 @@ for (const vsn of ['2.0.0', '1.0.0']) {
       assert.equal(update.table, 'time_entries');
       assert.equal(update.new.id, entry.id);
       assert.equal(update.new.profile_id, DEMO.userId);
+      assert.equal(update.new.is_manual, false);
+      assert.equal(update.new.stage_id, null);
       assert.equal(Date.parse(update.new.ended_at), Date.parse(endedAt));
       assert.deepEqual(update.old, { id: entry.id });
       assert.ok(update.commit_timestamp);
