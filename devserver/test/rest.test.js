@@ -229,6 +229,27 @@ describe('time entries', () => {
   });
 });
 
+describe('bulk inserts', () => {
+  const rows = [
+    { org_id: DEMO.orgId, type: 'a', title: 'Com corpo', body: 'texto' },
+    { org_id: DEMO.orgId, type: 'b', title: 'Sem corpo' },
+  ];
+  test('a key missing from one row is null, or the default with missing=default', async () => {
+    const admin = serviceClient(server);
+    const plain = await admin.from('notifications').insert(rows).select('title, body, created_at');
+    assert.equal(plain.error, null);
+    assert.deepEqual(plain.data.map((r) => r.body), ['texto', null]);
+    const withDefaults = await admin
+      .from('notifications')
+      .insert(rows.map(({ body, ...rest }) => ({ ...rest, ...(body ? { body } : {}), ...(body ? { created_at: '2026-01-02T03:04:05Z' } : {}) })), { defaultToNull: false })
+      .select('title, created_at');
+    assert.equal(withDefaults.error, null);
+    assert.equal(Date.parse(withDefaults.data[0].created_at), Date.parse('2026-01-02T03:04:05Z'));
+    assert.ok(Date.now() - Date.parse(withDefaults.data[1].created_at) < 60_000);
+    await admin.from('notifications').delete().in('type', ['a', 'b']);
+  });
+});
+
 describe('notifications', () => {
   test('the five newest, own and organisation-wide', async () => {
     const { data, error } = await client

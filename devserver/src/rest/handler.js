@@ -114,7 +114,7 @@ export class RestService {
       if (rows.length === 0) return { status: 201, body: prefer.return === 'representation' ? '[]' : null, contentRange: '*/0' };
       const resolution = typeof prefer.resolution === 'string' ? prefer.resolution : null;
       const onConflict = url.searchParams.get('on_conflict')?.split(',').map((c) => c.trim()) ?? null;
-      statement = builder.insert(query, rows, columns, resolution, onConflict);
+      statement = builder.insert(query, rows, columns, resolution, onConflict, prefer.missing === 'default');
     } else if (kind === 'update') {
       if (body === undefined || body === null || typeof body !== 'object' || Array.isArray(body)) throw new RestError(400, 'PGRST102', 'Empty or invalid json');
       if (Object.keys(body).length === 0) return { status: prefer.return === 'representation' ? 200 : 204, body: prefer.return === 'representation' ? '[]' : null, contentRange: '*/*' };

@@ -269,15 +269,24 @@ export class SqlBuilder {
     return `with pgrst_source as (${dml} returning ${alias}.*) ` + SqlBuilder.aggregate(`select ${list} from pgrst_source ${alias}${order}`, stripNulls);
   }
 
-  insert(query, rows, columns, resolution, onConflict) {
+  // Keys missing from a row are null, or the column's default with
+  // `missingDefault` (Prefer: missing=default).
+  insert(query, rows, columns, resolution, onConflict, missingDefault = false) {
     const alias = this.alias();
     for (const column of columns) this.column(this.root, column);
     const target = qualified('public', this.root.name);
     const list = columns.map(quoteIdent).join(', ');
-    let dml =
-      columns.length === 0
-        ? `insert into ${target} as ${alias} default values`
-        : `insert into ${target} as ${alias} (${list}) select ${list} from json_populate_recordset(null::${target}, ${this.param(JSON.stringify(rows))}::json) _v`;
+    let dml;
+    if (columns.length === 0) dml = `insert into ${target} as ${alias} default values`;
+    else if (missingDefault) {
+      const values = rows.map((row) => {
+        const source = this.param(JSON.stringify(row));
+        return `(${columns.map((c) => (Object.hasOwn(row, c) ? `(json_populate_record(null::${target}, ${source}::json)).${quoteIdent(c)}` : 'default')).join(', ')})`;
+      });
+      dml = `insert into ${target} as ${alias} (${list}) values ${values.join(', ')}`;
+    } else {
+      dml = `insert into ${target} as ${alias} (${list}) select ${list} from json_populate_recordset(null::${target}, ${this.param(JSON.stringify(rows))}::json) _v`;
+    }
     if (resolution) {
       const conflict = onConflict ?? this.root.primaryKey;
       for (const column of conflict) this.column(this.root, column);
