@@ -35,6 +35,7 @@ core::MonitorInfo monitor_info(GdkMonitor* monitor) {
 GtkWindowControl::GtkWindowControl(WebWindow& window, const context::WindowConfig* config)
     : window_(window), config_(config) {
   GtkWidget* view = GTK_WIDGET(window_.web_view());
+  g_object_ref(view);
   press_handler_ = g_signal_connect(view, "button-press-event", G_CALLBACK(on_press), this);
   release_handler_ = g_signal_connect(view, "button-release-event", G_CALLBACK(on_release), this);
 }
@@ -43,6 +44,7 @@ GtkWindowControl::~GtkWindowControl() {
   GtkWidget* view = GTK_WIDGET(window_.web_view());
   g_signal_handler_disconnect(view, press_handler_);
   g_signal_handler_disconnect(view, release_handler_);
+  g_object_unref(view);
 }
 
 std::string GtkWindowControl::label() const {
