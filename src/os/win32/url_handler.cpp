@@ -1,7 +1,8 @@
 #include "os/url_handler.hpp"
 
-#include <shellapi.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
 
 #include "os/win32/wide_text.hpp"
 
