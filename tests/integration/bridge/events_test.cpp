@@ -20,8 +20,11 @@ int received_count(Shell& shell, const std::string& label = "panel") {
 TEST(PageEvents, ReachEveryPageListenerAndStopAfterUnlisten) {
   Shell& shell = Shell::get();
   shell.reload("panel");
+  shell.reload("second");
   Json panel_id = shell.run(kListen, "panel");
   ASSERT_TRUE(panel_id["ok"]) << panel_id.dump();
+  ASSERT_TRUE(shell.run(kListen, "second")["ok"]);
+  ASSERT_FALSE(shell.run(kListen, "other")["ok"]);  // no grant for that window
 
   Json payload = {{"event", "doc-changed"},
                   {"doc_title", "Casa \"Aurora\" </script>.rvt"},
@@ -33,6 +36,8 @@ TEST(PageEvents, ReachEveryPageListenerAndStopAfterUnlisten) {
   EXPECT_EQ(message["event"], "vemra://revit-event");
   EXPECT_EQ(message["id"], panel_id["value"]);
   EXPECT_EQ(message["payload"], payload);
+  ASSERT_TRUE(wait_until([&] { return received_count(shell, "second") == 1; }));
+  EXPECT_EQ(received_count(shell, "other"), 0);
 
   // Another event name does not reach this listener.
   ASSERT_TRUE(shell.app().emit_to_all("vemra://idle-event", Json{{"idle_minutes", 5}}));

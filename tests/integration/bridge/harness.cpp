@@ -192,6 +192,16 @@ Shell::Shell() {
   other.label = "other";
   other.visible = false;
   context.windows.push_back(other);
+  // A second window whose page may listen to events, to see an event reach
+  // every web view.
+  context::WindowConfig second = other;
+  second.label = "second";
+  context.windows.push_back(second);
+  context::Capability listening;
+  listening.identifier = "test-second-window";
+  listening.windows = {"second"};
+  listening.allowed_commands = {"plugin:event|listen", "plugin:event|unlisten"};
+  context.capabilities.push_back(listening);
 
   app_ = std::make_shared<desktop::gtk::GtkApp>(std::move(builder), std::move(context));
   Status status = app_->initialize_services();
@@ -202,6 +212,7 @@ Shell::Shell() {
   app_->on_loop_ready();
   wait_for_bridge("panel");
   wait_for_bridge("other");
+  wait_for_bridge("second");
 }
 
 WebKitWebView* Shell::view(const std::string& label) {

@@ -33,8 +33,9 @@ bool wait_until(const std::function<bool()>& done,
 // Runs the main loop for a while.
 void pump(std::chrono::milliseconds duration);
 
-// The application with its windows "panel" (shown) and "other" (hidden),
-// both loading the test page of the test's own asset table.
+// The application with its windows "panel" (shown), "other" and "second"
+// (hidden, only "second" granted the event commands), all loading the test
+// page of the test's own asset table.
 class Shell {
  public:
   static Shell& get();
