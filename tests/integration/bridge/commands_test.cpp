@@ -91,10 +91,28 @@ TEST(PageFromElsewhere, GetsNoCommandAtAll) {
 
 TEST(PanelNavigation, StaysOnTheShellsOwnPages) {
   Shell& shell = Shell::get();
-  shell.run("window.location.href = 'http://127.0.0.1:9/elsewhere'; return null;");
+  const std::string foreign = foreign_origin();
+  shell.run("window.location.href = '" + foreign + "/elsewhere'; return null;");
   pump(std::chrono::milliseconds(500));
   EXPECT_STREQ(webkit_web_view_get_uri(shell.view()), "tandem://localhost/index.html");
   EXPECT_EQ(shell.run("return typeof window.__TANDEM_BRIDGE__;")["value"], "object");
+
+  // Nor does a frame of the page load another address, while one of the
+  // shell's own pages does.
+  ASSERT_TRUE(shell.run("for (const [id, src] of [['foreign', '" + foreign +
+                        "/framed'],"
+                        "    ['own', 'tandem://localhost/index.html']]) {"
+                        "  const f = document.createElement('iframe'); f.id = id; f.src = src;"
+                        "  document.body.appendChild(f); } return null;")["ok"]);
+  pump(std::chrono::milliseconds(700));
+  Json frames = shell.run(
+      "const w = (id) => document.getElementById(id).contentWindow;"
+      "return {foreign: !w('foreign') || w('foreign').location.href === 'about:blank',"
+      "        own: w('own').location.href};");
+  EXPECT_EQ(frames["value"],
+            Json::parse(R"({"foreign":true,"own":"tandem://localhost/index.html"})"))
+      << frames.dump();
+  shell.reload();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -111,6 +113,20 @@ void start_private_bus() {
 
 const TestEnvironment& environment() {
   return g_environment;
+}
+
+std::string foreign_origin() {
+  static httplib::Server* server = nullptr;
+  static int port = 0;
+  if (server == nullptr) {
+    server = new httplib::Server();
+    server->Get(".*", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("<!doctype html><p id=foreign>foreign page</p>", "text/html");
+    });
+    port = server->bind_to_any_port("127.0.0.1");
+    std::thread([] { server->listen_after_bind(); }).detach();
+  }
+  return "http://127.0.0.1:" + std::to_string(port);
 }
 
 void prepare_environment() {

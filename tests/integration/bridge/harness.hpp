@@ -27,6 +27,10 @@ const TestEnvironment& environment();
 void prepare_environment();
 void stop_environment();
 
+// A web server on loopback standing for any other address: an ephemeral
+// port, one page at every path.
+std::string foreign_origin();
+
 // Runs the main loop until `done` answers true; false after the timeout.
 bool wait_until(const std::function<bool()>& done,
                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
