@@ -2,7 +2,6 @@
 
 #include "desktop/call_args.hpp"
 #include "desktop/core/core_groups.hpp"
-#include "desktop/page_observer.hpp"
 #include "desktop/services/unsupported.hpp"
 
 namespace vemra::desktop::core {
@@ -72,60 +71,10 @@ class PathGroup final : public Service {
   }
 };
 
-class ResourcesGroup final : public Service {
- public:
-  explicit ResourcesGroup(std::vector<Service*> owners) : owners_(std::move(owners)) {}
-  std::string name() const override { return "resources"; }
-
-  bool handle(const std::string& command, CommandCall& call) override {
-    if (command != "close") return false;
-    auto rid = required_unsigned(call, "rid");
-    if (!rid) return true;
-    for (Service* service : owners_) {
-      if (auto* owner = dynamic_cast<ResourceOwner*>(service);
-          owner && owner->close_resource(*rid)) {
-        call.resolve(nullptr);
-        return true;
-      }
-    }
-    call.reject("resource id " + std::to_string(*rid) + " not found");
-    return true;
-  }
-
- private:
-  std::vector<Service*> owners_;
-};
-
-// A group whose every command the shell does not carry out.
-class UnsupportedGroup final : public Service {
- public:
-  explicit UnsupportedGroup(std::string name) : name_(std::move(name)) {}
-  std::string name() const override { return name_; }
-  bool handle(const std::string& command, CommandCall& call) override {
-    call.reject(services::unsupported_command_text(name_, command));
-    return true;
-  }
-
- private:
-  std::string name_;
-};
-
 }  // namespace
 
 std::unique_ptr<Service> make_path_group() {
   return std::make_unique<PathGroup>();
-}
-
-std::unique_ptr<Service> make_resources_group(std::vector<Service*> owners) {
-  return std::make_unique<ResourcesGroup>(std::move(owners));
-}
-
-std::vector<std::unique_ptr<Service>> make_unsupported_groups() {
-  std::vector<std::unique_ptr<Service>> groups;
-  for (const char* name : {"image", "menu", "tray", "webview"}) {
-    groups.push_back(std::make_unique<UnsupportedGroup>(name));
-  }
-  return groups;
 }
 
 }  // namespace vemra::desktop::core
