@@ -15,14 +15,14 @@ inline constexpr const char* KEYCHAIN_SERVICE = "com.vemra.tandem";
 inline constexpr const char* KEYCHAIN_COMMENT = "Vemra Tandem keychain v1";
 
 // The text stored under `key`, or nothing (none stored, or any failure).
-std::optional<std::string> keychain_get(const std::string& key,
-                                        std::shared_ptr<os::CredentialBackend> backend =
-                                            os::system_credential_backend());
+std::optional<std::string> keychain_get(
+    const std::string& key,
+    std::shared_ptr<os::CredentialBackend> backend = os::system_credential_backend());
 
 // Stores `value` under `key`, replacing an earlier one; the error's text on failure.
-Status keychain_set(const std::string& key, const std::string& value,
-                    std::shared_ptr<os::CredentialBackend> backend =
-                        os::system_credential_backend());
+Status keychain_set(
+    const std::string& key, const std::string& value,
+    std::shared_ptr<os::CredentialBackend> backend = os::system_credential_backend());
 
 // Removes what is stored under `key`; succeeds also when nothing was.
 Status keychain_delete(const std::string& key, std::shared_ptr<os::CredentialBackend> backend =

@@ -9,7 +9,9 @@
 namespace vemra::shell {
 namespace {
 
-double raised_to_zero(double value) { return std::isnan(value) ? 0.0 : std::max(value, 0.0); }
+double raised_to_zero(double value) {
+  return std::isnan(value) ? 0.0 : std::max(value, 0.0);
+}
 
 std::int32_t saturated(double value) {
   if (std::isnan(value)) return 0;

@@ -17,9 +17,8 @@ namespace {
 void start_monitor_thread(const SetupParts& parts,
                           const std::function<void(desktop::AppHandle)>& body,
                           desktop::AppHandle handle) {
-  Status spawned = parts.spawn_thread([body, handle = std::move(handle)]() mutable {
-    body(std::move(handle));
-  });
+  Status spawned =
+      parts.spawn_thread([body, handle = std::move(handle)]() mutable { body(std::move(handle)); });
   if (!spawned) desktop::fatal_error("failed to spawn thread: " + spawned.error().message);
 }
 
@@ -29,7 +28,9 @@ SetupParts default_setup_parts() {
   return SetupParts{&spawn_thread, &revit_watcher::revit_server, &revit_watcher::activity_watcher};
 }
 
-Status setup_app(const desktop::AppHandle& app) { return setup_app_with(app, default_setup_parts()); }
+Status setup_app(const desktop::AppHandle& app) {
+  return setup_app_with(app, default_setup_parts());
+}
 
 Status setup_app_with(const desktop::AppHandle& app, const SetupParts& parts) {
   desktop::AppHandle handle = app;

@@ -97,7 +97,8 @@ std::optional<std::string> utf16le_to_utf8(const std::vector<std::uint8_t>& byte
   out.reserve(bytes.size());
   const std::size_t units = bytes.size() / 2;
   auto unit_at = [&](std::size_t k) {
-    return static_cast<std::uint32_t>(bytes[2 * k]) | (static_cast<std::uint32_t>(bytes[2 * k + 1]) << 8);
+    return static_cast<std::uint32_t>(bytes[2 * k]) |
+           (static_cast<std::uint32_t>(bytes[2 * k + 1]) << 8);
   };
   for (std::size_t k = 0; k < units; ++k) {
     std::uint32_t unit = unit_at(k);
@@ -157,6 +158,8 @@ CredentialStatus CredentialEntry::write_text(const std::string& text) {
   return backend_->write(credential);
 }
 
-CredentialStatus CredentialEntry::remove() { return backend_->remove(target_name_); }
+CredentialStatus CredentialEntry::remove() {
+  return backend_->remove(target_name_);
+}
 
 }  // namespace vemra::os

@@ -100,8 +100,8 @@ class GtkTrayIcon final : public TrayIcon {
     TrayEvent tray_event;
     tray_event.id = self->spec_.id;
     tray_event.button = button_of(event->button);
-    tray_event.button_state = event->type == GDK_BUTTON_RELEASE ? ButtonState::up
-                                                                : ButtonState::down;
+    tray_event.button_state =
+        event->type == GDK_BUTTON_RELEASE ? ButtonState::up : ButtonState::down;
     tray_event.kind = event->type == GDK_2BUTTON_PRESS || event->type == GDK_3BUTTON_PRESS
                           ? TrayEventKind::double_click
                           : TrayEventKind::click;
@@ -111,8 +111,8 @@ class GtkTrayIcon final : public TrayIcon {
     if (self->spec_.on_tray_event) self->spec_.on_tray_event(self->app_, tray_event);
 
     const bool released = event->type == GDK_BUTTON_RELEASE;
-    const bool opens_menu = event->button == 3 ||
-                            (event->button == 1 && self->spec_.menu_on_left_click);
+    const bool opens_menu =
+        event->button == 3 || (event->button == 1 && self->spec_.menu_on_left_click);
     if (released && opens_menu && self->menu_) {
       gtk_menu_popup_at_pointer(GTK_MENU(self->menu_->widget()),
                                 reinterpret_cast<GdkEvent*>(event));
@@ -158,7 +158,8 @@ Result<std::shared_ptr<Menu>> TrayRegistry::create_menu(
 }
 
 Result<std::shared_ptr<TrayIcon>> TrayRegistry::create_tray_icon(App& app, TrayIconSpec spec) {
-  if (icons_.count(spec.id) != 0) return Error{"a tray icon with id " + spec.id + " exists already"};
+  if (icons_.count(spec.id) != 0)
+    return Error{"a tray icon with id " + spec.id + " exists already"};
   std::shared_ptr<GtkTrayMenu> menu;
   if (spec.menu) {
     menu = std::dynamic_pointer_cast<GtkTrayMenu>(spec.menu);

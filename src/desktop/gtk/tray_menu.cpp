@@ -11,7 +11,9 @@ GtkTrayMenuItem::GtkTrayMenuItem(const MenuItemSpec& spec)
   gtk_widget_show(widget_);
 }
 
-GtkTrayMenuItem::~GtkTrayMenuItem() { g_object_unref(widget_); }
+GtkTrayMenuItem::~GtkTrayMenuItem() {
+  g_object_unref(widget_);
+}
 
 GtkTrayMenu::GtkTrayMenu(std::vector<std::shared_ptr<GtkTrayMenuItem>> items)
     : widget_(gtk_menu_new()), items_(std::move(items)) {

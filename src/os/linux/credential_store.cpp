@@ -39,11 +39,12 @@ CredentialError error_from(GError* error, const std::string& doing) {
   CredentialError result;
   const bool unreachable = error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR ||
                            (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED);
-  result.kind = unreachable ? CredentialErrorKind::no_access : CredentialErrorKind::platform_failure;
-  result.message = unreachable ? "The Secret Service cannot be reached while " + doing + ": " +
-                                     error->message
-                               : "Secret Service failure while " + doing + " (code " +
-                                     std::to_string(error->code) + "): " + error->message;
+  result.kind =
+      unreachable ? CredentialErrorKind::no_access : CredentialErrorKind::platform_failure;
+  result.message =
+      unreachable ? "The Secret Service cannot be reached while " + doing + ": " + error->message
+                  : "Secret Service failure while " + doing + " (code " +
+                        std::to_string(error->code) + "): " + error->message;
   g_error_free(error);
   return result;
 }
@@ -103,15 +104,14 @@ class SecretServiceBackend final : public CredentialBackend {
     attributes.set("target", credential.target_name);
     attributes.set("user", credential.user_name);
     attributes.set("comment", credential.comment);
-    SecretValue* value = secret_value_new(reinterpret_cast<const gchar*>(credential.blob.data()),
-                                          static_cast<gssize>(credential.blob.size()),
-                                          "application/octet-stream");
+    SecretValue* value =
+        secret_value_new(reinterpret_cast<const gchar*>(credential.blob.data()),
+                         static_cast<gssize>(credential.blob.size()), "application/octet-stream");
     GError* error = nullptr;
     // Replaces our own item with the same attributes.
-    gboolean stored = secret_service_store_sync(service, own_schema(), attributes.get(),
-                                                SECRET_COLLECTION_DEFAULT,
-                                                credential.target_name.c_str(), value, nullptr,
-                                                &error);
+    gboolean stored = secret_service_store_sync(
+        service, own_schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
+        credential.target_name.c_str(), value, nullptr, &error);
     secret_value_unref(value);
     g_object_unref(service);
     if (!stored) return error_from(error, "writing");

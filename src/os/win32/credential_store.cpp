@@ -1,8 +1,8 @@
 // Generic credentials in Windows Credential Manager.
 #include "os/credential_store.hpp"
 
-#include <windows.h>
 #include <wincred.h>
+#include <windows.h>
 
 #include <string>
 
@@ -26,9 +26,9 @@ CredentialError error_from(DWORD code, const std::string& doing) {
       return {CredentialErrorKind::no_access,
               "The credential store is not available for this logon session"};
     default:
-      return {CredentialErrorKind::platform_failure,
-              "Windows credential store failure while " + doing + " (os error " +
-                  std::to_string(code) + ")"};
+      return {CredentialErrorKind::platform_failure, "Windows credential store failure while " +
+                                                         doing + " (os error " +
+                                                         std::to_string(code) + ")"};
   }
 }
 
