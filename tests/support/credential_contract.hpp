@@ -109,10 +109,11 @@ TEST_F(CredentialContract, DeletingTwiceSucceedsBothTimes) {
   EXPECT_EQ(count_credentials(target(k)), 0);
 }
 
-TEST_F(CredentialContract, KeysDifferingOnlyInCaseOrBlanksAreDifferentEntries) {
-  const std::string a = use("Case");
-  const std::string b = use("case");
-  const std::string c = use("case ");
+// Letter case is left out: Windows compares target names without regard to it.
+TEST_F(CredentialContract, KeysDifferingByABlankAreDifferentEntries) {
+  const std::string a = use("blank");
+  const std::string b = use("blank ");
+  const std::string c = use(" blank");
   ASSERT_TRUE(shell::keychain_set(a, "A"));
   ASSERT_TRUE(shell::keychain_set(b, "B"));
   EXPECT_EQ(shell::keychain_get(a), "A");

@@ -1,8 +1,9 @@
 // Generic credentials in Windows Credential Manager.
 #include "os/credential_store.hpp"
 
-#include <wincred.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <wincred.h>
 
 #include <string>
 
