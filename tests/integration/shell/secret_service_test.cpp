@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "child_process.hpp"
 #include "support/credential_contract.hpp"
@@ -65,6 +66,7 @@ struct PrivateBus {
 struct Keyring {
   PrivateBus bus;
   pid_t pid = -1;
+  std::optional<std::string> outer_bus;
 
   void start() {
     bus.start();
@@ -82,13 +84,20 @@ struct Keyring {
     options.stdin_text = "contract-test-password\n";
     pid = spawn_process(
         {"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"}, options);
+    if (const char* outer = getenv("DBUS_SESSION_BUS_ADDRESS")) outer_bus = outer;
     setenv("DBUS_SESSION_BUS_ADDRESS", bus.address.c_str(), 1);
   }
 
+  // Programs the other tests start meet the desktop's own bus again.
   void stop() {
     stop_process(pid);
     pid = -1;
     bus.stop();
+    if (outer_bus) {
+      setenv("DBUS_SESSION_BUS_ADDRESS", outer_bus->c_str(), 1);
+    } else {
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
   }
 };
 
