@@ -8,12 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
-#include "child_process.hpp"
 #include "desktop/app.hpp"
 #include "lib/panel.hpp"
 #include "lib/tray_handlers.hpp"
-#include "x_desktop.hpp"
+#include "support/child_process.hpp"
+#include "support/x_desktop.hpp"
 
 namespace vemra::testing {
 namespace {
@@ -84,6 +85,10 @@ class ProgramOnTheDesktop : public ::testing::Test {
     ASSERT_TRUE(eventually([&] { return (icon_ = find_nested("panel", kTitle)).has_value(); }, 20s))
         << "the tray icon did not dock; program output:\n"
         << program_->error_output();
+    // The tray host sizes a newly docked icon in a few steps; a user clicks one that has settled.
+    std::this_thread::sleep_for(700ms);
+    icon_ = find_nested("panel", kTitle);
+    ASSERT_TRUE(icon_);
     ASSERT_TRUE(eventually([&] {
       for (const auto& w : window_tree()) {
         if (w.name == kTitle && w.width == 360 && w.height == 540) panel_id_ = w.id;

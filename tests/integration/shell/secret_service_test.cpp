@@ -11,7 +11,7 @@
 #include <fstream>
 #include <optional>
 
-#include "child_process.hpp"
+#include "support/child_process.hpp"
 #include "support/credential_contract.hpp"
 
 namespace vemra::testing {

@@ -1,4 +1,6 @@
-#include "child_process.hpp"
+#pragma once
+
+// Starting, waiting for and stopping the programs an integration test drives.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,16 +10,29 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace vemra::testing {
 
-pid_t spawn_process(const std::vector<std::string>& argv, const SpawnOptions& options) {
+struct SpawnOptions {
+  std::map<std::string, std::string> env;  // set on top of the test's own environment
+  std::optional<std::string> stdin_text;   // written to the child's standard input, then closed
+  std::optional<std::string> stdout_path;  // files that take the child's output
+  std::optional<std::string> stderr_path;
+};
+
+// Starts argv[0] (looked up in PATH) and returns its pid; the child dies with the test.
+inline pid_t spawn_process(const std::vector<std::string>& argv, const SpawnOptions& options = {}) {
   int input[2] = {-1, -1};
   if (options.stdin_text && pipe(input) != 0) throw std::runtime_error("pipe failed");
   const pid_t parent = getpid();
@@ -58,7 +73,8 @@ pid_t spawn_process(const std::vector<std::string>& argv, const SpawnOptions& op
   return pid;
 }
 
-std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds timeout) {
+// The exit code (128 + signal for a killed child), or nothing if it still runs after `timeout`.
+inline std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (true) {
     int status = 0;
@@ -73,7 +89,8 @@ std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds timeout) {
   }
 }
 
-void stop_process(pid_t pid) {
+// Ends a child of this test: SIGTERM, then SIGKILL if it does not end.
+inline void stop_process(pid_t pid) {
   if (pid <= 0) return;
   kill(pid, SIGTERM);
   if (!wait_for_exit(pid, std::chrono::seconds(3))) {
@@ -82,7 +99,8 @@ void stop_process(pid_t pid) {
   }
 }
 
-std::string run_command(const std::string& command) {
+// Runs a shell command and gives its standard output.
+inline std::string run_command(const std::string& command) {
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return output;
@@ -93,7 +111,9 @@ std::string run_command(const std::string& command) {
   return output;
 }
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+// Polls `condition` until it holds or `timeout` passes.
+inline bool eventually(const std::function<bool()>& condition,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (true) {
     if (condition()) return true;
@@ -102,14 +122,15 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
   }
 }
 
-std::string read_file(const std::string& path) {
+inline std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-std::string make_temp_dir(const std::string& prefix) {
+// A fresh folder under the system's temporary folder, removed by its owner.
+inline std::string make_temp_dir(const std::string& prefix) {
   std::string pattern = "/tmp/" + prefix + "-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   return pattern;

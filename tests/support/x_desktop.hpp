@@ -1,13 +1,39 @@
-#include "x_desktop.hpp"
+#pragma once
 
+// What the X server shows, read with the X tools a user of the desktop has
+// (xwininfo, xdotool).
+
+#include <optional>
 #include <regex>
 #include <sstream>
+#include <string>
+#include <vector>
 
-#include "child_process.hpp"
+#include "support/child_process.hpp"
 
 namespace vemra::testing {
 
-std::vector<XWindow> window_tree() {
+struct XWindow {
+  std::string id;
+  int depth = 0;  // nesting below the root
+  std::string name;
+  int width = 0;
+  int height = 0;
+  int x = 0;  // absolute position of the top-left corner
+  int y = 0;
+};
+
+// The current state of one window.
+struct XWindowState {
+  bool viewable = false;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Every window under the root, in the order of `xwininfo -root -tree`.
+inline std::vector<XWindow> window_tree() {
   static const std::regex line(
       R"re(^(\s*)(0x[0-9a-f]+) (?:"(.*?)"|\(has no name\)):.*\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$)re");
   std::vector<XWindow> windows;
@@ -29,7 +55,8 @@ std::vector<XWindow> window_tree() {
   return windows;
 }
 
-std::optional<XWindow> find_nested(const std::string& ancestor, const std::string& name) {
+// The first window named `name` nested under the first one named `ancestor`.
+inline std::optional<XWindow> find_nested(const std::string& ancestor, const std::string& name) {
   auto windows = window_tree();
   for (std::size_t i = 0; i < windows.size(); ++i) {
     if (windows[i].name != ancestor) continue;
@@ -40,7 +67,7 @@ std::optional<XWindow> find_nested(const std::string& ancestor, const std::strin
   return std::nullopt;
 }
 
-std::optional<XWindowState> window_state(const std::string& id) {
+inline std::optional<XWindowState> window_state(const std::string& id) {
   std::string info = run_command("xwininfo -id " + id + " 2>/dev/null");
   auto number = [&](const std::string& label) -> std::optional<int> {
     auto at = info.find(label);
@@ -56,12 +83,12 @@ std::optional<XWindowState> window_state(const std::string& id) {
                       *height};
 }
 
-void click(int x, int y, int button) {
+inline void click(int x, int y, int button) {
   run_command("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click " +
               std::to_string(button));
 }
 
-void press_keys(const std::string& keys) {
+inline void press_keys(const std::string& keys) {
   run_command("xdotool key " + keys);
 }
 
