@@ -59,6 +59,8 @@ TEST(DispatchCommand, RejectsAMissingOrIllTypedArgumentNamingKeyAndCommand) {
       {"keychain_get", Json::object(), "key"},
       {"keychain_get", {{"key", 7}}, "key"},
       {"keychain_set", {{"key", "k"}}, "value"},
+      {"keychain_set", Json::object(), "key"},  // the first one missing is named
+      {"keychain_get", Json::array(), "key"},
       {"keychain_set", {{"value", "v"}}, "key"},
       {"keychain_set", {{"key", nullptr}, {"value", "v"}}, "key"},
       {"keychain_delete", {{"key", true}}, "key"},
