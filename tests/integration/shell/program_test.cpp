@@ -215,12 +215,18 @@ TEST_F(ProgramOnTheDesktop, TheThirdItemEndsTheProgramWithZero) {
 // An installed copy whose "normal" tray image is missing: start-up ends with
 // the setup failure after both monitor threads were started. The debugger
 // notes each thread start and the exit code.
-TEST(ProgramStartUp, AMissingNormalImageEndsStartUpWith101AfterTheThreadsStarted) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under scripts/with-desktop.sh";
+// A copy of the installed layout (bin/ beside share/vemra-tandem/) in a temporary folder.
+fs::path installed_copy() {
   const fs::path copy = make_temp_dir("vemra-installed");
   fs::create_directories(copy / "bin");
   fs::copy_file(bin_dir() / "vemra-tandem", copy / "bin/vemra-tandem");
   fs::copy(bin_dir().parent_path() / "share", copy / "share", fs::copy_options::recursive);
+  return copy;
+}
+
+TEST(ProgramStartUp, AMissingNormalImageEndsStartUpWith101AfterTheThreadsStarted) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under scripts/with-desktop.sh";
+  const fs::path copy = installed_copy();
   const fs::path normal = copy / "share/vemra-tandem/icons/tray/normal.png";
   ASSERT_TRUE(fs::remove(normal));
 
@@ -252,6 +258,27 @@ TEST(ProgramStartUp, AMissingNormalImageEndsStartUpWith101AfterTheThreadsStarted
   EXPECT_NE(out.find("[monitor thread started]", first + 1), std::string::npos) << out;
   EXPECT_FALSE(find_nested("panel", kTitle)) << "no tray icon is left behind";
 
+  std::error_code ec;
+  fs::remove_all(copy, ec);
+}
+
+TEST(ProgramStartUp, AnUndecodableNormalImageEndsStartUpWith101) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under scripts/with-desktop.sh";
+  const fs::path copy = installed_copy();
+  std::ofstream(copy / "share/vemra-tandem/icons/tray/normal.png", std::ios::trunc)
+      << "not an image";
+  SpawnOptions options;
+  options.stderr_path = (copy / "stderr").string();
+  pid_t pid = spawn_process({(copy / "bin/vemra-tandem").string()}, options);
+  auto code = wait_for_exit(pid, 30s);
+  if (!code) stop_process(pid);
+  EXPECT_EQ(code, 101);
+  const std::string err = read_file((copy / "stderr").string());
+  EXPECT_NE(err.find("Failed to setup app: error encountered during setup hook: "),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("normal.png"), std::string::npos) << err;
+  EXPECT_EQ(err.find("estado de bandeja desconhecido"), std::string::npos) << err;
   std::error_code ec;
   fs::remove_all(copy, ec);
 }
