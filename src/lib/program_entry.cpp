@@ -6,10 +6,12 @@
 namespace vemra::shell {
 
 void run() {
-  run_with(context::EMBEDDED_ASSETS, RunParts{&context::generated_context, &dispatch_command,
-                                              &setup_app});
+  run_with(context::EMBEDDED_ASSETS,
+           RunParts{&context::generated_context, &dispatch_command, &setup_app});
 }
 
-void program_entry() { run(); }
+void program_entry() {
+  run();
+}
 
 }  // namespace vemra::shell

@@ -104,6 +104,10 @@ Status WebWindow::focus() {
 
 Status WebWindow::move(PhysicalPosition position) {
   gint scale = scale_of(window_);
+  // A position the program asked for, which the window manager keeps as given
+  // instead of pulling the window back inside the screen.
+  GdkGeometry geometry{};
+  gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &geometry, GDK_HINT_USER_POS);
   gtk_window_move(GTK_WINDOW(window_), position.x / scale, position.y / scale);
   return {};
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/app.hpp"
+
+namespace vemra::desktop::gtk {
+
+class GtkTrayMenuItem final : public MenuItem {
+ public:
+  explicit GtkTrayMenuItem(const MenuItemSpec& spec);
+  ~GtkTrayMenuItem() override;
+  GtkTrayMenuItem(const GtkTrayMenuItem&) = delete;
+  GtkTrayMenuItem& operator=(const GtkTrayMenuItem&) = delete;
+
+  std::string id() const override { return id_; }
+  GtkWidget* widget() const { return widget_; }
+
+ private:
+  std::string id_;
+  GtkWidget* widget_;
+};
+
+class GtkTrayMenu final : public Menu {
+ public:
+  explicit GtkTrayMenu(std::vector<std::shared_ptr<GtkTrayMenuItem>> items);
+  ~GtkTrayMenu() override;
+  GtkTrayMenu(const GtkTrayMenu&) = delete;
+  GtkTrayMenu& operator=(const GtkTrayMenu&) = delete;
+
+  GtkWidget* widget() const { return widget_; }
+  const std::vector<std::shared_ptr<GtkTrayMenuItem>>& items() const { return items_; }
+
+ private:
+  GtkWidget* widget_;
+  std::vector<std::shared_ptr<GtkTrayMenuItem>> items_;
+};
+
+}  // namespace vemra::desktop::gtk
