@@ -24,7 +24,12 @@ if [[ -n ${DISPLAY:-} ]]; then
   build/debug/bin/vemra-tandem
 else
   echo "No display: starting a virtual desktop with a window manager and a tray host."
-  scripts/with-desktop.sh bash -c '
+  # The virtual desktop keeps its data (store files, keyring) in build/run-home
+  # across runs, with its own unlocked keyring as a desktop login would give.
+  mkdir -p build/run-home
+  XDG_DATA_HOME=$PWD/build/run-home scripts/with-desktop.sh bash -c '
+    echo "${VEMRA_RUN_KEYRING_PASSWORD:-vemra-local-desktop}" |
+      gnome-keyring-daemon --unlock --components=secrets >/dev/null
     echo "Virtual desktop on DISPLAY=$DISPLAY. To look at it:"
     echo "  DISPLAY=$DISPLAY import -window root shot.png"
     build/debug/bin/vemra-tandem'
