@@ -1,0 +1,26 @@
+import { invoke } from "../platform";
+import { base64ToBytes, bytesToBase64 } from "./base64";
+
+export const SESSION_KEY_BYTES = 32;
+export const SESSION_KEY_NAME = "session-encryption-key";
+
+const AES_KEY_LENGTHS = new Set([16, 24, 32]);
+
+/**
+ * The session key, fetched from the credential store for one sealing or one
+ * opening. When none is stored, a new one is made and stored first.
+ */
+export async function getSessionKey(): Promise<CryptoKey> {
+  const stored = await invoke<string | null>("keychain_get", { key: SESSION_KEY_NAME });
+  let keyBytes: Uint8Array;
+  if (typeof stored === "string" && stored !== "") {
+    keyBytes = base64ToBytes(stored);
+  } else {
+    keyBytes = crypto.getRandomValues(new Uint8Array(SESSION_KEY_BYTES));
+    await invoke("keychain_set", { key: SESSION_KEY_NAME, value: bytesToBase64(keyBytes) });
+  }
+  if (!AES_KEY_LENGTHS.has(keyBytes.length)) {
+    throw new Error(`the stored session key has ${keyBytes.length} bytes, not an AES key length`);
+  }
+  return crypto.subtle.importKey("raw", keyBytes as Uint8Array<ArrayBuffer>, "AES-GCM", false, ["encrypt", "decrypt"]);
+}
