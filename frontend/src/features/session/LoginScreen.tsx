@@ -44,7 +44,7 @@ export function LoginScreen() {
   };
 
   return (
-    <div data-drag-region="true" className="flex h-full flex-col items-center justify-center gap-5 px-6">
+    <div data-shell-drag-region="true" className="flex h-full flex-col items-center justify-center gap-5 px-6">
       <AppLogo className="h-9 w-9" />
       <div className="text-center">
         <h1 className="font-serif text-[17px] font-bold tracking-tight">Vemra Tandem</h1>
