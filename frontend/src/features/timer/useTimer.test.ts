@@ -124,8 +124,8 @@ describe("useTimer over scripted answers", () => {
     expect(result.current.mode).toBe("running");
     expect(timerModule.timerRunningFlag.current).toBe(true);
     expect(tooltips()).toEqual([null, "Casa Azul — 01:02:03"]);
-    await act(() => vi.advanceTimersByTimeAsync(120_000));
-    expect(tooltips()).toEqual([null, "Casa Azul — 01:02:03", "Casa Azul — 01:03:00", "Casa Azul — 01:04:00"]);
+    for (let tick = 0; tick < 120; tick++) await act(() => vi.advanceTimersByTimeAsync(1_000));
+    expect(tooltips()).toEqual([null, "Casa Azul — 01:02:03", "Casa Azul — 01:03:03", "Casa Azul — 01:04:03"]);
     expect(trayIcons().slice(1).every((icon) => icon === "timer-active")).toBe(true);
     expect(result.current.elapsedLabel).toBe("01:04:03");
   });
