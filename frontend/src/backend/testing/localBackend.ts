@@ -155,3 +155,20 @@ export async function eventually<T>(check: () => T | Promise<T>, timeoutMs = 10_
     await new Promise((resolve) => setTimeout(resolve, 25));
   }
 }
+
+/** Signs the page in as the account, through its own back-end client. */
+export async function signIn(page: { backend: { backendClient: SupabaseClient } }, account: Account): Promise<void> {
+  const { error } = await page.backend.backendClient.auth.signInWithPassword({
+    email: account.email,
+    password: account.password,
+  });
+  if (error) throw error;
+}
+
+/** A copy of the double as the program finds it after a restart: what was saved to disk, the same credential store. */
+export function restartedDouble(previous: BridgeDouble): BridgeDouble {
+  const double = installBridgeDouble();
+  for (const [name, document] of previous.storeFiles) double.storeFiles.set(name, structuredClone(document));
+  for (const [key, value] of previous.keychain) double.keychain.set(key, value);
+  return double;
+}

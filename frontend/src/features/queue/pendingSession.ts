@@ -23,6 +23,21 @@ export interface StoredPendingSession extends PendingTimerSession {
 
 let tail: Promise<unknown> = Promise.resolve();
 
+/** The running session the last sync opened on the back end, for a stop that rewrites it after the sync. */
+let lastSent: { projectId: string; startedAt: string; profileId: string } | null = null;
+
+export function rememberSent(record: StoredPendingSession, profileId: string): void {
+  lastSent = { projectId: record.projectId, startedAt: record.startedAt, profileId };
+}
+
+function sentFor(current: StoredPendingSession | null, session: PendingTimerSession): string | undefined {
+  const same = (other: { projectId: string; startedAt: string }) =>
+    other.projectId === session.projectId && other.startedAt === session.startedAt;
+  if (current?.sentForProfile && same(current)) return current.sentForProfile;
+  if (lastSent && same(lastSent)) return lastSent.profileId;
+  return undefined;
+}
+
 /** Runs the queue's writes and syncs one after another, never interleaved. */
 export function exclusive<T>(operation: () => Promise<T>): Promise<T> {
   const result = tail.then(operation, operation);
@@ -73,10 +88,8 @@ export function writePendingSession(session: PendingTimerSession | null, options
       startedAt: session.startedAt,
       endedAt: session.endedAt,
     };
-    if (current?.sentForProfile && current.projectId === session.projectId && current.startedAt === session.startedAt) {
-      record.sentForProfile = current.sentForProfile;
-    }
-    if (options.sentForProfile) record.sentForProfile = options.sentForProfile;
+    const sentForProfile = options.sentForProfile ?? sentFor(current, session);
+    if (sentForProfile) record.sentForProfile = sentForProfile;
     await writeStoredSession(record);
   });
 }

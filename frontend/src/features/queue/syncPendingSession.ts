@@ -1,5 +1,5 @@
 import { findEntriesByStart, insertCompletedEntry, startEntry, stopEntry } from "../records";
-import { exclusive, readStoredSession, writeStoredSession, type StoredPendingSession } from "./pendingSession";
+import { exclusive, readStoredSession, rememberSent, writeStoredSession, type StoredPendingSession } from "./pendingSession";
 
 export type SyncResult =
   | { status: "none" }
@@ -62,6 +62,7 @@ export function syncPendingSession(profileId: string): Promise<SyncResult> {
         await stopEntry(accepted.id, record.endedAt);
         accepted = { ...accepted, ended_at: record.endedAt };
       }
+      if (record.endedAt === null) rememberSent(record, record.sentForProfile ?? profileId);
       await writeStoredSession(null);
       if (record.endedAt !== null || accepted.ended_at !== null) return { status: "synced-completed" };
       return {
