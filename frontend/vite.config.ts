@@ -20,6 +20,9 @@ export default defineConfig({
   test: {
     // the backend tests load the page many times, each load with a client of its own
     onConsoleLog: (log: string) => !log.includes("Multiple GoTrueClient instances"),
+    // A test makes "session.dat" fail to open on purpose; the back-end client
+    // then rejects a promise of its own that nobody awaits.
+    onUnhandledError: (error) => !String(error.message ?? error).includes("cannot open session.dat"),
     projects: [
       {
         extends: true,

@@ -119,11 +119,13 @@ async function importPage() {
 const loadedPages: PageModules[] = [];
 
 /**
- * A page load over the given bridge double (a fresh one by default): every
- * module of the page, the back-end client included, starts anew, while the
- * double's store files and credential store carry over as on disk.
+ * A page load over the given bridge double (a fresh one by default): the
+ * earlier page stops, every module of the page, the back-end client included,
+ * starts anew, and the double's store files and credential store carry over as
+ * on disk.
  */
 export async function loadPage(double: BridgeDouble = installBridgeDouble()) {
+  await closePages();
   window.__TANDEM_BRIDGE__ = double;
   vi.resetModules();
   const page = await importPage();
