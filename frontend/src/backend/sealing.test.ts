@@ -115,6 +115,12 @@ describe("the session key", () => {
     expect(key.usages.sort()).toEqual(["decrypt", "encrypt"]);
   });
 
+  it("overlapping sealings while no key is stored share one new key", async () => {
+    const sealed = await Promise.all([encryptText("a"), encryptText("b"), encryptText("c")]);
+    expect(double.callsOf("keychain_set")).toHaveLength(1);
+    expect(await Promise.all(sealed.map(decryptText))).toEqual(["a", "b", "c"]);
+  });
+
   it("a refused store of a new key fails sealing", async () => {
     double.handle("keychain_set", () => {
       throw "credential store locked";

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { installBridgeDouble } from "../platform/testing/bridgeDouble";
-import { reloadSessionStorage } from "./testing";
+import { reloadSessionStorage } from "./testing/reloadSessionStorage";
 
 const freshStorage = () => reloadSessionStorage(installBridgeDouble());
 

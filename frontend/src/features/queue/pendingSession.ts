@@ -62,8 +62,15 @@ export async function writeStoredSession(record: StoredPendingSession | null): P
 export async function readPendingSession(): Promise<PendingTimerSession | null> {
   const record = await readStoredSession();
   if (record === null) return null;
-  const { sentForProfile: _sent, ...session } = record;
-  return session;
+  return {
+    localId: record.localId,
+    orgId: record.orgId,
+    projectId: record.projectId,
+    projectName: record.projectName,
+    stageId: record.stageId,
+    startedAt: record.startedAt,
+    endedAt: record.endedAt ?? null,
+  };
 }
 
 export interface WriteOptions {

@@ -60,6 +60,13 @@ describe("signing in against the local back end", () => {
     const seen = renderRoot(page);
     await screen.findByRole("button", { name: "Entrar" });
     expect(document.activeElement).toBe(screen.getByPlaceholderText("voce@escritorio.com.br"));
+    // only the free space of the screen drags the panel
+    const dragRegions = document.querySelectorAll("[data-shell-drag-region]");
+    expect(dragRegions).toHaveLength(1);
+    expect(dragRegions[0]!.getAttribute("data-shell-drag-region")).toBe("true");
+    expect(dragRegions[0]!.querySelector("h1")?.textContent).toBe("Vemra Tandem");
+    expect(screen.getByText("Entre com a sua conta da Vemra")).toBeTruthy();
+    expect(screen.getByText("A sessão fica salva — você só vê essa tela de novo se sair manualmente.")).toBeTruthy();
     fillAndSubmit(account.email, account.password);
     expect(screen.getByRole("button").textContent).toBe("Entrando…");
     await screen.findByText(`Conectado como ${account.email}`);

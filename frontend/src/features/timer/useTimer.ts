@@ -131,8 +131,7 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
     [exclusive],
   );
 
-  const syncAndApply = useCallback(async (): Promise<SyncResult["status"]> => {
-    const currentProfile = ids.current.profileId;
+  const syncAndApply = useCallback(async (currentProfile: string | null | undefined): Promise<SyncResult["status"]> => {
     if (!currentProfile) return "none";
     const result = await syncPendingSession(currentProfile);
     if (result.status === "synced-running") {
@@ -151,9 +150,9 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
     return result.status;
   }, [update]);
 
+  // renewed with the profile, so the online listener and the retry start over
   const trySync = useCallback(
-    () => exclusive(syncAndApply).then(() => undefined),
-    // renewed with the profile, so the online listener and the retry start over
+    () => exclusive(() => syncAndApply(profileId)).then(() => undefined),
     [exclusive, syncAndApply, profileId],
   );
 
@@ -207,7 +206,7 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
       const record = await readPendingSession();
       if (record) {
         await exclusive(async () => {
-          const status = isOnline() ? await syncAndApply().catch(() => "failed" as const) : "failed";
+          const status = isOnline() ? await syncAndApply(profileId).catch(() => "failed" as const) : "failed";
           if (status === "failed") update(restoredSession(record));
         });
         if (active) update({ loading: false });

@@ -1,5 +1,5 @@
 import { vi } from "vitest";
-import { installBridgeDouble, type BridgeDouble } from "../platform/testing/bridgeDouble";
+import { installBridgeDouble, type BridgeDouble } from "../../platform/testing/bridgeDouble";
 
 /**
  * Fresh copies of the session storage modules over the given bridge double, as
@@ -8,6 +8,6 @@ import { installBridgeDouble, type BridgeDouble } from "../platform/testing/brid
 export async function reloadSessionStorage(double: BridgeDouble = installBridgeDouble()) {
   window.__TANDEM_BRIDGE__ = double;
   vi.resetModules();
-  const { secureSessionStorage } = await import("./secureSessionStorage");
+  const { secureSessionStorage } = await import("../secureSessionStorage");
   return { double, storage: secureSessionStorage };
 }
