@@ -164,6 +164,35 @@ describe("useTimer over scripted answers", () => {
     expect(double.storeFiles.get("queue.dat")).toEqual({ pending_timer_session: record });
   });
 
+  it("while a record waits, the feed and the refresh change nothing, and the sync is retried every 30 seconds online", async () => {
+    const record: PendingTimerSession = {
+      localId: "11111111-2222-4333-8444-555555555555",
+      orgId: "o1",
+      projectId: "p1",
+      projectName: "Casa Azul",
+      stageId: "s1",
+      startedAt: "2026-03-02T11:30:00.000Z",
+      endedAt: null,
+    };
+    double.storeFiles.set("queue.dat", { pending_timer_session: record });
+    records.startEntry.mockRejectedValue(new TypeError("fetch failed"));
+    records.findEntriesByStart.mockResolvedValue([]);
+    const { result } = await mountTimer();
+    expect(result.current).toMatchObject({ mode: "running", hasPendingSync: true });
+    expect(records.startEntry).toHaveBeenCalledTimes(1);
+    records.fetchRunningEntry.mockResolvedValue(entryRow({ id: "e7", project_id: "p9" }));
+    await act(async () => feed.onChange?.());
+    await act(() => vi.advanceTimersByTimeAsync(30_000));
+    expect(records.startEntry).toHaveBeenCalledTimes(2);
+    // the first attempt may have reached the back end: the retry looks before it sends
+    expect(records.findEntriesByStart).toHaveBeenCalledWith("u1", "p1", record.startedAt);
+    online = false;
+    await act(() => vi.advanceTimersByTimeAsync(90_000));
+    expect(records.startEntry).toHaveBeenCalledTimes(2);
+    expect(records.fetchRunningEntry).not.toHaveBeenCalled();
+    expect(result.current).toMatchObject({ mode: "running", project: { id: "p1" }, hasPendingSync: true });
+  });
+
   it("a failed stop keeps running with the error text; the next stop clears it", async () => {
     records.fetchRunningEntry.mockResolvedValue(entryRow());
     const { result } = await mountTimer();
