@@ -222,7 +222,7 @@ describe("useTimer over scripted answers", () => {
     expect(result.current.mode).toBe("running");
   });
 
-  it("a refresh that answers after a pause is dropped", async () => {
+  it("a refresh that answers after a pause is dropped and read again", async () => {
     records.fetchRunningEntry.mockResolvedValue(entryRow());
     const { result } = await mountTimer();
     const staleRead = deferred<TimeEntryRow | null>();
@@ -230,8 +230,10 @@ describe("useTimer over scripted answers", () => {
     act(() => feed.onChange?.());
     records.stopEntry.mockResolvedValue(undefined);
     await act(() => result.current.pause());
+    records.fetchRunningEntry.mockClear().mockResolvedValue(null);
     await act(async () => staleRead.resolve(entryRow()));
     expect(result.current.mode).toBe("paused");
+    expect(records.fetchRunningEntry).toHaveBeenCalledTimes(1);
   });
 
   it("an entry ended elsewhere makes the timer idle; one started elsewhere takes over a paused timer", async () => {

@@ -55,6 +55,10 @@ export interface Timer {
 /** Whether the timer runs, for the parts that must leave its tray icon alone. */
 export const timerRunningFlag = { current: false };
 
+// A channel's removal ends after its owner has gone; a channel of the same name
+// opened before that would be the old one. Each opening waits for the last removal.
+let feedRemoval: Promise<unknown> = Promise.resolve();
+
 const isoNow = () => new Date().toISOString();
 const isOnline = () => navigator.onLine;
 
@@ -166,11 +170,22 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
     } catch {
       return;
     }
-    const overtaken = pendingOperations.current > 0 || generation.current !== seenGeneration;
-    if (overtaken || ids.current.profileId !== currentProfile || stateRef.current.hasPendingSync) return;
+    if (pendingOperations.current > 0 || generation.current !== seenGeneration) {
+      // An operation changed the timer meanwhile, so this answer may be stale: read again after it.
+      if (!retryingRefresh.current) {
+        retryingRefresh.current = true;
+        void chain.current.then(() => {
+          retryingRefresh.current = false;
+          return refreshRef.current();
+        });
+      }
+      return;
+    }
+    if (ids.current.profileId !== currentProfile || stateRef.current.hasPendingSync) return;
     if (row) update(adoptedEntry(row));
     else if (stateRef.current.entryId) update({ entryId: null, startedAt: null, mode: "idle", project: null });
   };
+  const retryingRefresh = useRef(false);
   const refreshRef = useRef(refreshFromServer);
   refreshRef.current = refreshFromServer;
 
@@ -245,16 +260,22 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
   // 6. change feed
   useEffect(() => {
     if (!profileId) return;
-    const channel = backendClient
-      .channel(`time_entries:${profileId}`)
-      .on(
-        "postgres_changes",
-        { event: "*", schema: "public", table: "time_entries", filter: `profile_id=eq.${profileId}` },
-        () => void refreshRef.current(),
-      )
-      .subscribe();
+    let active = true;
+    let channel: ReturnType<typeof backendClient.channel> | null = null;
+    void feedRemoval.then(() => {
+      if (!active) return;
+      channel = backendClient
+        .channel(`time_entries:${profileId}`)
+        .on(
+          "postgres_changes",
+          { event: "*", schema: "public", table: "time_entries", filter: `profile_id=eq.${profileId}` },
+          () => void refreshRef.current(),
+        )
+        .subscribe();
+    });
     return () => {
-      void backendClient.removeChannel(channel);
+      active = false;
+      if (channel) feedRemoval = backendClient.removeChannel(channel).catch(() => undefined);
     };
   }, [profileId]);
 
