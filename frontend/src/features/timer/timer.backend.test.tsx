@@ -1,4 +1,5 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
+import { StrictMode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import {
   closePages,
@@ -39,7 +40,8 @@ async function timerPage(account: Account, prepare?: (page: Awaited<ReturnType<t
   await signIn(page, account);
   const projects = await page.projects.fetchProjects();
   await prepare?.(page);
-  const hook = renderHook(() => page.timer.useTimer(account.userId, account.orgId));
+  // as in the panel's root: strict mode runs every effect twice in development
+  const hook = renderHook(() => page.timer.useTimer(account.userId, account.orgId), { wrapper: StrictMode });
   await eventually(() => !hook.result.current.loading);
   const project = projects.find((candidate) => candidate.id === account.projects[0]!.id)!;
   const trayIcons = () => page.double.callsOf("set_tray_icon").map((call) => call.args.state);
