@@ -23,6 +23,12 @@ if ((${#missing[@]})); then
   apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
+# Node.js and npm come with the machine; Debian's own are the fallback.
+if ! command -v npm >/dev/null 2>&1; then
+  echo "Installing Node.js and npm from Debian"
+  apt-get install -y -qq nodejs npm >/dev/null
+fi
+
 for dir in frontend devserver e2e; do
   [[ -f $dir/package-lock.json ]] || continue
   stamp=$dir/node_modules/.package-lock.json

@@ -7,19 +7,25 @@ cd "$(dirname "$0")/.."
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$(nproc)"
 
-pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
+backend_pid=""
+cleanup() { [[ -n $backend_pid ]] && kill "$backend_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 
 if [[ -x devserver/run-demo.sh ]]; then
   devserver/run-demo.sh &
-  pids+=($!)
+  backend_pid=$!
+  for _ in $(seq 1 100); do
+    curl -s -o /dev/null http://127.0.0.1:54321/ && break
+    sleep 0.1
+  done
 fi
 
-if [[ -z ${DISPLAY:-} ]]; then
-  echo "No display: starting a virtual desktop."
-  exec scripts/with-desktop.sh bash -c '
-    echo "Virtual desktop on $DISPLAY. To look at it: DISPLAY=$DISPLAY import -window root shot.png"
+if [[ -n ${DISPLAY:-} ]]; then
+  build/debug/bin/vemra-tandem
+else
+  echo "No display: starting a virtual desktop with a window manager and a tray host."
+  scripts/with-desktop.sh bash -c '
+    echo "Virtual desktop on DISPLAY=$DISPLAY. To look at it:"
+    echo "  DISPLAY=$DISPLAY import -window root shot.png"
     build/debug/bin/vemra-tandem'
 fi
-build/debug/bin/vemra-tandem

@@ -7,6 +7,8 @@
 set -euo pipefail
 
 size=${DESKTOP_SIZE:-1920x1080}
+# No accessibility bus in the test session.
+export NO_AT_BRIDGE=1
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done

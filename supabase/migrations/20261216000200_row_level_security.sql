@@ -1,0 +1,100 @@
+-- What a signed-in user may see and write.
+
+-- The organisation of the signed-in user; security definer so that policies on
+-- other tables can use it without going through the policies of profiles.
+create function public.current_org_id() returns uuid
+language sql stable security definer
+set search_path = ''
+as $$
+  select p.org_id from public.profiles p where p.id = auth.uid()
+$$;
+revoke all on function public.current_org_id() from public, anon;
+grant execute on function public.current_org_id() to authenticated, service_role;
+
+alter table public.organizations enable row level security;
+alter table public.profiles enable row level security;
+alter table public.clients enable row level security;
+alter table public.projects enable row level security;
+alter table public.project_stages enable row level security;
+alter table public.time_entries enable row level security;
+alter table public.notifications enable row level security;
+
+-- A hosted project's default privileges grant everything to the API roles;
+-- start from nothing and grant what the rules below need.
+revoke all on public.organizations, public.profiles, public.clients, public.projects,
+  public.project_stages, public.time_entries, public.notifications from anon, authenticated;
+
+grant select on public.organizations, public.profiles, public.clients, public.projects,
+  public.project_stages, public.time_entries, public.notifications to authenticated;
+grant insert (org_id, project_id, stage_id, profile_id, started_at, ended_at, is_manual),
+  update (project_id, stage_id, started_at, ended_at)
+  on public.time_entries to authenticated;
+grant all on public.organizations, public.profiles, public.clients, public.projects,
+  public.project_stages, public.time_entries, public.notifications to service_role;
+
+create policy "own organisation is readable" on public.organizations
+  for select to authenticated
+  using (id = public.current_org_id());
+
+create policy "own profile is readable" on public.profiles
+  for select to authenticated
+  using (id = auth.uid());
+
+create policy "clients of own organisation are readable" on public.clients
+  for select to authenticated
+  using (org_id = public.current_org_id());
+
+create policy "projects of own organisation are readable" on public.projects
+  for select to authenticated
+  using (org_id = public.current_org_id());
+
+create policy "stages of own organisation's projects are readable" on public.project_stages
+  for select to authenticated
+  using (exists (
+    select 1 from public.projects p
+    where p.id = project_stages.project_id and p.org_id = public.current_org_id()
+  ));
+
+create policy "own time entries are readable" on public.time_entries
+  for select to authenticated
+  using (profile_id = auth.uid());
+
+-- An entry is booked by its owner, in the owner's organisation, on a project of
+-- that organisation and, when given, a stage of that project.
+create policy "own time entries can be inserted" on public.time_entries
+  for insert to authenticated
+  with check (
+    profile_id = auth.uid()
+    and org_id = public.current_org_id()
+    and exists (
+      select 1 from public.projects p
+      where p.id = time_entries.project_id and p.org_id = time_entries.org_id
+    )
+    and (stage_id is null or exists (
+      select 1 from public.project_stages s
+      where s.id = time_entries.stage_id and s.project_id = time_entries.project_id
+    ))
+  );
+
+create policy "own time entries can be updated" on public.time_entries
+  for update to authenticated
+  using (profile_id = auth.uid())
+  with check (
+    profile_id = auth.uid()
+    and org_id = public.current_org_id()
+    and exists (
+      select 1 from public.projects p
+      where p.id = time_entries.project_id and p.org_id = time_entries.org_id
+    )
+    and (stage_id is null or exists (
+      select 1 from public.project_stages s
+      where s.id = time_entries.stage_id and s.project_id = time_entries.project_id
+    ))
+  );
+
+create policy "own and organisation-wide notifications are readable" on public.notifications
+  for select to authenticated
+  using (
+    user_id = auth.uid()
+    or (user_id is null and org_id = public.current_org_id())
+  );

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "context/embedded_assets.hpp"
+#include "desktop/embedded_assets.hpp"
+
+namespace vemra::desktop {
+namespace {
+
+const std::filesystem::path kDist = std::filesystem::path(VEMRA_BUILD_DIR) / "frontend-dist";
+
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const context::EmbeddedAssets& assets() { return context::EMBEDDED_ASSETS; }
+
+TEST(EmbeddedAssets, HoldsTheFourFilesInOrder) {
+  ASSERT_EQ(assets().entries.size(), 4u);
+  const std::string script(assets().entries[0].path);
+  const std::string sheet(assets().entries[2].path);
+  EXPECT_TRUE(script.starts_with("/assets/index-") && script.ends_with(".js")) << script;
+  EXPECT_EQ(assets().entries[1].path, "/index.html");
+  EXPECT_TRUE(sheet.starts_with("/assets/index-") && sheet.ends_with(".css")) << sheet;
+  EXPECT_EQ(assets().entries[3].path, "/favicon.svg");
+}
+
+TEST(EmbeddedAssets, ServesTheBuiltBytesWithTheirContentType) {
+  const std::string types[] = {"text/javascript", "text/html", "text/css", "image/svg+xml"};
+  for (std::size_t i = 0; i < assets().entries.size(); ++i) {
+    const std::string path(assets().entries[i].path);
+    auto served = serve_embedded_asset(assets(), path);
+    ASSERT_TRUE(served.has_value()) << path;
+    EXPECT_EQ(served->content_type, types[i]) << path;
+    EXPECT_EQ(served->bytes, read_file(kDist / path.substr(1))) << path;
+  }
+}
+
+TEST(EmbeddedAssets, PageRefersToTheEmbeddedScriptAndSheet) {
+  auto page = serve_embedded_asset(assets(), "/index.html");
+  ASSERT_TRUE(page.has_value());
+  const std::string html(page->bytes.begin(), page->bytes.end());
+  EXPECT_NE(html.find("<html lang=\"pt-BR\">"), std::string::npos);
+  EXPECT_NE(html.find("src=\"" + std::string(assets().entries[0].path) + "\""), std::string::npos);
+  EXPECT_NE(html.find("href=\"" + std::string(assets().entries[2].path) + "\""), std::string::npos);
+  EXPECT_NE(html.find("<div id=\"root\"></div>"), std::string::npos);
+}
+
+TEST(EmbeddedAssets, GlobalScriptHashIsTheScriptsSha256) {
+  ASSERT_GE(sodium_init(), 0);
+  auto script = serve_embedded_asset(assets(), assets().entries[0].path);
+  ASSERT_TRUE(script.has_value());
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(digest, script->bytes.data(), script->bytes.size());
+  char base64[sodium_base64_ENCODED_LEN(sizeof digest, sodium_base64_VARIANT_ORIGINAL)];
+  sodium_bin2base64(base64, sizeof base64, digest, sizeof digest, sodium_base64_VARIANT_ORIGINAL);
+  EXPECT_EQ(assets().global_script_hash, "'sha256-" + std::string(base64) + "'");
+  EXPECT_EQ(assets().global_script_hash.size(), 53u);
+}
+
+TEST(EmbeddedAssets, UnknownPathsServeNothingAndTheRootServesThePage) {
+  for (const char* path : {"/missing.js", "/assets/", "index.html", "/INDEX.HTML"}) {
+    EXPECT_FALSE(serve_embedded_asset(assets(), path).has_value()) << path;
+  }
+  auto root = serve_embedded_asset(assets(), "/");
+  ASSERT_TRUE(root.has_value());
+  EXPECT_EQ(root->content_type, "text/html");
+}
+
+}  // namespace
+}  // namespace vemra::desktop
