@@ -3,7 +3,7 @@
  * child process per test run, an in-memory database, a port the system picks.
  * VEMRA_DEVSERVER_DIR points at another copy of devserver/ when needed.
  */
-import { spawn, type ChildProcess } from "node:child_process";
+import { execFile, spawn, type ChildProcess } from "node:child_process";
 import { existsSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -29,16 +29,15 @@ export default async function setup(project: TestProject) {
     cwd: devserverDir,
     stdio: ["ignore", "pipe", "pipe"],
   });
-  const { url, serviceRoleKey } = await new Promise<{ url: string; serviceRoleKey: string }>((resolve, reject) => {
+  const url = await new Promise<string>((resolve, reject) => {
     let output = "";
     const timer = setTimeout(() => reject(new Error(`the local back end did not start:\n${output}`)), START_TIMEOUT_MS);
     const read = (chunk: Buffer) => {
       output += chunk.toString();
       const url = /listening on (http:\/\/[^\s]+)/.exec(output)?.[1];
-      const key = /service role key:\s+(\S+)/.exec(output)?.[1];
-      if (url && key) {
+      if (url) {
         clearTimeout(timer);
-        resolve({ url, serviceRoleKey: key });
+        resolve(url);
       }
     };
     child!.stdout!.on("data", read);
@@ -47,6 +46,12 @@ export default async function setup(project: TestProject) {
       if (code === null) return;
       clearTimeout(timer);
       reject(new Error(`the local back end ended with ${code}:\n${output}`));
+    });
+  });
+  const serviceRoleKey = await new Promise<string>((resolve, reject) => {
+    execFile(process.execPath, [path.join(devserverDir, "src/cli.js"), "keys"], { cwd: devserverDir }, (error, stdout) => {
+      if (error) reject(error);
+      else resolve((JSON.parse(stdout) as { service_role_key: string }).service_role_key);
     });
   });
   project.provide("backendUrl", url);
