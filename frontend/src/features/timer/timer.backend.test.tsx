@@ -113,6 +113,28 @@ describe("the timer against the local back end", () => {
     expect(page.double.storeFiles.get("queue.dat")).toEqual({});
   });
 
+  it("a start whose answer was lost is found on the back end instead of being booked twice", async () => {
+    const account = await createAccount();
+    const { timer, project } = await timerPage(account);
+    act(() => timer().selectProject(project));
+    const realFetch = globalThis.fetch;
+    const lostAnswers = vi.spyOn(globalThis, "fetch").mockImplementation(async (input, init) => {
+      const answer = await realFetch(input, init);
+      if (init?.method === "POST" && String(input).includes("/rest/v1/time_entries")) throw new TypeError("fetch failed");
+      return answer;
+    });
+    await act(() => timer().start());
+    expect(timer()).toMatchObject({ mode: "running", hasPendingSync: true });
+    expect(await entriesOf(account.userId)).toHaveLength(1);
+    lostAnswers.mockRestore();
+    goOnline();
+    await eventually(() => !timer().hasPendingSync);
+    const rows = await entriesOf(account.userId);
+    expect(rows).toHaveLength(1);
+    await act(() => timer().finalize());
+    expect((await entriesOf(account.userId))[0]!.ended_at).not.toBeNull();
+  });
+
   it("a stop while the returning network's sync runs ends the one entry", async () => {
     const account = await createAccount();
     const { timer, project } = await timerPage(account);
