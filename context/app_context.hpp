@@ -109,6 +109,8 @@ struct UrlScopeEntry {
 // The resolved permission set of the panel's page.
 struct Capability {
   std::string identifier;
+  // The permission sets the grant was resolved from, for the record.
+  std::vector<std::string> permission_sets;
   std::vector<std::string> windows;  // window label patterns
   std::vector<std::string> webviews;
   bool local_only = true;  // only pages served from the embedded assets

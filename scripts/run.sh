@@ -15,7 +15,7 @@ if [[ -x devserver/run-demo.sh ]]; then
   devserver/run-demo.sh &
   backend_pid=$!
   for _ in $(seq 1 100); do
-    curl -s -o /dev/null http://127.0.0.1:54321/ && break
+    curl -sf -o /dev/null http://127.0.0.1:54321/health && break
     sleep 0.1
   done
 fi

@@ -6,6 +6,14 @@ import { nativeBridge } from "./bridge";
 
 export type { NativeBridge } from "./bridge";
 
+// ---- drag regions ----
+
+/** The shell's drag-region attribute: a left press on such an element itself moves the window. */
+export const DRAG_REGION_ATTRIBUTE = "data-shell-drag-region";
+
+/** Props that make an element a drag region: `<header {...dragRegion}>`. */
+export const dragRegion = { [DRAG_REGION_ATTRIBUTE]: "true" } as const;
+
 // ---- commands and events ----
 
 /** invoke command: a command of the shell or of the program, by name. */

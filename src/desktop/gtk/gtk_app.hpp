@@ -71,6 +71,9 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
   Status initialize_services();
   // Creates the context's start-up windows, runs the setup hook, then the loop.
   [[noreturn]] void run_event_loop();
+  // The loop's first work: the start-up windows, then the setup hook. Tests
+  // that drive the main loop themselves call it directly.
+  void on_loop_ready();
 
   const context::AppContext& context() const { return context_; }
   std::vector<std::unique_ptr<Service>>& services() { return services_; }
@@ -81,7 +84,6 @@ class GtkApp final : public App, public std::enable_shared_from_this<GtkApp> {
 
  private:
   Status create_window(const context::WindowConfig& config);
-  void on_loop_ready();
 
   context::AppContext context_;
   std::vector<std::unique_ptr<Service>> services_;

@@ -1,20 +1,60 @@
 #include "desktop/services/services.hpp"
 #include "desktop/services/unsupported.hpp"
+#include "os/autostart.hpp"
+#include "os/paths.hpp"
 
 namespace vemra::desktop::services {
 namespace {
 
+// Start at login: the installed executable, without extra arguments.
 class AutostartService final : public Service {
  public:
   std::string name() const override { return "autostart"; }
+
+  Status initialize(const AppHandle&, const context::AppContext& context) override {
+    app_name_ = context.product_name;
+    return {};
+  }
+
   bool handle(const std::string& command, CommandCall& call) override {
-    call.reject(unsupported_command_text(name(), command));
+    if (command == "enable") {
+      auto executable = os::executable_path();
+      if (!executable) {
+        call.reject(executable.error().message);
+        return true;
+      }
+      answer(call, os::enable_start_at_login(app_name_, executable.value()));
+    } else if (command == "disable") {
+      answer(call, os::disable_start_at_login(app_name_));
+    } else if (command == "is_enabled") {
+      auto enabled = os::start_at_login_enabled(app_name_);
+      if (enabled) {
+        call.resolve(enabled.value());
+      } else {
+        call.reject(enabled.error().message);
+      }
+    } else {
+      return false;
+    }
     return true;
   }
+
+ private:
+  static void answer(CommandCall& call, const Status& status) {
+    if (status) {
+      call.resolve(nullptr);
+    } else {
+      call.reject(status.error().message);
+    }
+  }
+
+  std::string app_name_;
 };
 
 }  // namespace
 
-std::unique_ptr<Service> make_autostart_service() { return std::make_unique<AutostartService>(); }
+std::unique_ptr<Service> make_autostart_service() {
+  return std::make_unique<AutostartService>();
+}
 
 }  // namespace vemra::desktop::services

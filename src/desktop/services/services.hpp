@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "desktop/service.hpp"
 
@@ -13,5 +15,9 @@ std::unique_ptr<Service> make_notification_service();
 std::unique_ptr<Service> make_store_service();
 std::unique_ptr<Service> make_updater_service();
 std::unique_ptr<Service> make_process_service();
+
+// The URL opener's refusal of an address outside its scope.
+std::string not_allowed_to_open_text(const std::string& url,
+                                     const std::optional<std::string>& with);
 
 }  // namespace vemra::desktop::services

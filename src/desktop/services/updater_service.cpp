@@ -15,6 +15,8 @@ class UpdaterService final : public Service {
 
 }  // namespace
 
-std::unique_ptr<Service> make_updater_service() { return std::make_unique<UpdaterService>(); }
+std::unique_ptr<Service> make_updater_service() {
+  return std::make_unique<UpdaterService>();
+}
 
 }  // namespace vemra::desktop::services

@@ -1,0 +1,84 @@
+import { beforeEach, describe, expect, it } from "vitest";
+import {
+  disableStartAtLogin,
+  enableStartAtLogin,
+  invoke,
+  isNotificationPermissionGranted,
+  listen,
+  openStore,
+  openUrlInBrowser,
+  requestNotificationPermission,
+  restartApplication,
+  showNotification,
+  stopListening,
+  type ShellEvent,
+} from "./index";
+import { installBridgeDouble, type BridgeDouble } from "./testing/bridgeDouble";
+
+let bridge: BridgeDouble;
+
+beforeEach(() => {
+  bridge = installBridgeDouble();
+});
+
+describe("platform module over the shell's bridge", () => {
+  it("delivers events to a listener until it stops listening", async () => {
+    const seen: ShellEvent<{ n: number }>[] = [];
+    const unlisten = await listen<{ n: number }>("vemra://idle-event", (event) => seen.push(event));
+    bridge.emit("vemra://idle-event", { n: 1 });
+    bridge.emit("vemra://revit-event", { n: 2 });
+    stopListening(unlisten);
+    bridge.emit("vemra://idle-event", { n: 3 });
+    expect(seen.map((event) => event.payload.n)).toEqual([1]);
+    expect(bridge.callsOf("plugin:event|listen")[0]?.args).toMatchObject({
+      event: "vemra://idle-event",
+      target: { kind: "Any" },
+    });
+    expect(bridge.listenerCount("vemra://idle-event")).toBe(0);
+  });
+
+  it("reads, writes, deletes and saves store keys", async () => {
+    bridge.storeFiles.set("queue.dat", { pending_timer_session: { localId: "a" } });
+    const store = await openStore("queue.dat");
+    expect(await store.get("pending_timer_session")).toEqual({ localId: "a" });
+    expect(await store.get("absent")).toBeUndefined();
+    await store.set("demo_hint_shown", true);
+    expect(await store.delete("pending_timer_session")).toBe(true);
+    await store.save();
+    expect(bridge.storeFiles.get("queue.dat")).toEqual({ demo_hint_shown: true });
+  });
+
+  it("sends each service operation under its command name", async () => {
+    bridge
+      .handle("plugin:notification|is_permission_granted", () => false)
+      .handle("plugin:notification|request_permission", () => "granted")
+      .handle("plugin:notification|notify", () => null)
+      .handle("plugin:autostart|enable", () => null)
+      .handle("plugin:autostart|disable", () => null)
+      .handle("plugin:opener|open_url", () => null)
+      .handle("plugin:process|restart", () => null);
+    expect(await isNotificationPermissionGranted()).toBe(false);
+    expect(await requestNotificationPermission()).toBe("granted");
+    await showNotification("Título", "Corpo");
+    await disableStartAtLogin();
+    await enableStartAtLogin();
+    await openUrlInBrowser("https://vemra.test/");
+    await restartApplication();
+    expect(bridge.calls.map((call) => call.command)).toEqual([
+      "plugin:notification|is_permission_granted",
+      "plugin:notification|request_permission",
+      "plugin:notification|notify",
+      "plugin:autostart|disable",
+      "plugin:autostart|enable",
+      "plugin:opener|open_url",
+      "plugin:process|restart",
+    ]);
+    expect(bridge.callsOf("plugin:notification|notify")[0]?.args).toEqual({
+      options: { title: "Título", body: "Corpo" },
+    });
+  });
+
+  it("rejects with the shell's text for a command nobody handles", async () => {
+    await expect(invoke("no_such_command")).rejects.toBe("command no_such_command not found");
+  });
+});

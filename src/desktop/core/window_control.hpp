@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/app.hpp"
+
+namespace vemra::desktop::core {
+
+struct MonitorInfo {
+  std::string name;
+  PhysicalPosition position;
+  PhysicalSize size;
+  double scale_factor = 1;
+};
+
+// What the window group reads of a window, in physical pixels.
+struct WindowState {
+  std::string title;
+  PhysicalPosition inner_position;
+  PhysicalPosition outer_position;
+  PhysicalSize inner_size;
+  PhysicalSize outer_size;
+  double scale_factor = 1;
+  bool visible = false;
+  bool focused = false;
+  bool decorated = true;
+  bool resizable = true;
+  bool maximized = false;
+  bool minimized = false;
+  bool fullscreen = false;
+  bool always_on_top = false;
+  bool maximizable = true;
+  bool minimizable = true;
+  bool closable = true;
+  bool enabled = true;
+  std::string theme;  // "light" or "dark"
+};
+
+// The calling page's window as the window group sees it; main thread only.
+class WindowControl {
+ public:
+  virtual ~WindowControl() = default;
+  virtual std::string label() const = 0;
+  virtual WindowState state() = 0;
+  // Starts a move of the window with the pointer press that is under way.
+  virtual Status start_dragging() = 0;
+  // Maximises or restores a resizable, maximisable window; leaves any other alone.
+  virtual Status toggle_maximize() = 0;
+  virtual PhysicalPosition cursor_position() = 0;
+  virtual std::vector<MonitorInfo> monitors() = 0;
+  virtual std::optional<MonitorInfo> current_monitor() = 0;
+  virtual std::optional<MonitorInfo> primary_monitor() = 0;
+};
+
+// Finds the window of a label, and lists every window's label.
+class WindowDirectory {
+ public:
+  virtual ~WindowDirectory() = default;
+  virtual WindowControl* window_control(const std::string& label) = 0;
+  virtual std::vector<std::string> window_labels() = 0;
+};
+
+}  // namespace vemra::desktop::core

@@ -1,0 +1,150 @@
+#include "desktop/page_scripts.hpp"
+
+#include "desktop/bridge_protocol.hpp"
+
+namespace vemra::desktop {
+namespace {
+
+constexpr const char* kScript = R"JS((function () {
+  "use strict";
+  if (window.__TANDEM_BRIDGE__) return;
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var channel = handlers && handlers["@HANDLER@"];
+  if (!channel) return;
+
+  channel.postMessage(JSON.stringify({ id: 0, cmd: "__page_started__" }));
+
+  var pending = new Map();
+  var callbacks = new Map();
+  var nextCall = 1;
+  var nextCallback = 1;
+  var permission = "default";
+
+  function setPermission(value) {
+    permission = value === "prompt" || value === "prompt-with-rationale" ? "default" : String(value);
+  }
+
+  function invoke(cmd, args) {
+    return new Promise(function (resolve, reject) {
+      var id = nextCall++;
+      pending.set(id, { cmd: cmd, resolve: resolve, reject: reject });
+      try {
+        channel.postMessage(JSON.stringify({ id: id, cmd: String(cmd), args: args === undefined ? {} : args }));
+      } catch (error) {
+        pending.delete(id);
+        reject(String(error));
+      }
+    });
+  }
+
+  function transformCallback(callback, once) {
+    var id = nextCallback++;
+    callbacks.set(id, { callback: callback, once: once === true });
+    return id;
+  }
+
+  function unregisterCallback(id) {
+    callbacks.delete(id);
+  }
+
+  Object.defineProperty(window, "__TANDEM_NATIVE__", {
+    value: Object.freeze({
+      answer: function (text) {
+        var message = JSON.parse(text);
+        var call = pending.get(message.id);
+        if (!call) return;
+        pending.delete(message.id);
+        if (message.ok) {
+          if (call.cmd === "plugin:notification|request_permission") setPermission(message.value);
+          call.resolve(message.value);
+        } else {
+          call.reject(message.value);
+        }
+      },
+      event: function (text) {
+        var message = JSON.parse(text);
+        var entry = callbacks.get(message.handler);
+        if (!entry) return;
+        if (entry.once) callbacks.delete(message.handler);
+        entry.callback(message.message);
+      },
+    }),
+  });
+  Object.defineProperty(window, "__TANDEM_BRIDGE__", {
+    value: Object.freeze({ invoke: invoke, transformCallback: transformCallback, unregisterCallback: unregisterCallback }),
+  });
+
+  // Drag regions: a left first press on the region itself moves the window,
+  // a double press toggles maximise; presses on elements inside do nothing.
+  document.addEventListener("mousedown", function (event) {
+    var target = event.target;
+    if (event.button !== 0 || !(target instanceof Element)) return;
+    var value = target.getAttribute("@DRAG@");
+    if (value === null || value === "false") return;
+    if (event.detail === 1) {
+      event.preventDefault();
+      invoke("plugin:window|start_dragging").catch(function () {});
+    } else if (event.detail === 2) {
+      invoke("plugin:window|internal_toggle_maximize").catch(function () {});
+    }
+  });
+
+  // The page's notification object goes through the notification service.
+  function ShellNotification(title, options) {
+    if (!(this instanceof ShellNotification)) throw new TypeError("Notification needs new");
+    var body = options && options.body !== undefined && options.body !== null ? String(options.body) : "";
+    this.title = String(title);
+    this.body = body;
+    if (permission === "granted") {
+      invoke("plugin:notification|notify", { options: { title: this.title, body: body } }).catch(function () {});
+    }
+  }
+  Object.defineProperty(ShellNotification, "permission", {
+    get: function () {
+      return permission;
+    },
+  });
+  ShellNotification.requestPermission = function (callback) {
+    return invoke("plugin:notification|request_permission").then(function (answer) {
+      if (typeof callback === "function") callback(answer);
+      return answer;
+    });
+  };
+  Object.defineProperty(window, "Notification", { value: ShellNotification, configurable: true, writable: true });
+  setPermission("denied");
+
+  // Links meant for a new window open in the default browser.
+  window.addEventListener("click", function (event) {
+    if (event.defaultPrevented || event.button !== 0 || event.altKey || event.metaKey) return;
+    var link = event.target instanceof Element ? event.target.closest("a") : null;
+    if (!link || !link.href) return;
+    if (link.target !== "_blank" && !event.ctrlKey && !event.shiftKey) return;
+    var url;
+    try {
+      url = new URL(link.href, window.location.href);
+    } catch (error) {
+      return;
+    }
+    if (["http:", "https:", "mailto:", "tel:"].indexOf(url.protocol) < 0) return;
+    event.preventDefault();
+    invoke("plugin:opener|open_url", { url: url.href }).catch(function () {});
+  });
+})();
+)JS";
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+}  // namespace
+
+std::string shell_page_script() {
+  std::string script = kScript;
+  replace_all(script, "@HANDLER@", BRIDGE_MESSAGE_HANDLER);
+  replace_all(script, "@DRAG@", DRAG_REGION_ATTRIBUTE);
+  return script;
+}
+
+}  // namespace vemra::desktop

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "desktop/app.hpp"
+#include "os/result.hpp"
+
+namespace vemra::desktop::services {
+
+// The file of a store name inside the data folder. The name is a relative
+// path that stays inside the folder: no absolute path, no "..", not empty.
+Result<std::filesystem::path> store_file_path(const std::filesystem::path& data_dir,
+                                              const std::string& name);
+
+struct StoreFileRead {
+  Json document = Json::object();
+  // Where a document that could not be parsed was moved to.
+  std::optional<std::filesystem::path> moved_aside;
+};
+
+// Reads a store file: a missing file is an empty store; a file that is not a
+// JSON object is moved aside under a new name and the store opens empty.
+Result<StoreFileRead> read_store_file(const std::filesystem::path& path);
+
+// The text a store document is saved as.
+std::string store_file_text(const Json& document);
+
+}  // namespace vemra::desktop::services

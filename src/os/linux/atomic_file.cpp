@@ -1,0 +1,64 @@
+#include "os/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace vemra::os {
+namespace {
+
+Error errno_error(const std::string& what) {
+  return Error{what + ": " + std::strerror(errno)};
+}
+
+Status write_all(int fd, std::string_view content) {
+  while (!content.empty()) {
+    ssize_t written = ::write(fd, content.data(), content.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno_error("cannot write");
+    }
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+Status sync_folder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno_error("cannot open " + folder.string());
+  int rc = ::fsync(fd);
+  int saved = errno;
+  ::close(fd);
+  errno = saved;
+  if (rc != 0) return errno_error("cannot sync " + folder.string());
+  return {};
+}
+
+}  // namespace
+
+Status replace_file_atomically(const std::filesystem::path& path, std::string_view content) {
+  static std::atomic<unsigned> counter{0};
+  std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+  std::filesystem::path temporary =
+      folder / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                std::to_string(counter.fetch_add(1)));
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return errno_error("cannot create " + temporary.string());
+  Status status = write_all(fd, content);
+  if (status && ::fsync(fd) != 0) status = errno_error("cannot sync " + temporary.string());
+  if (::close(fd) != 0 && status) status = errno_error("cannot close " + temporary.string());
+  if (status && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    status = errno_error("cannot replace " + path.string());
+  }
+  if (!status) {
+    ::unlink(temporary.c_str());
+    return status;
+  }
+  return sync_folder(folder);
+}
+
+}  // namespace vemra::os

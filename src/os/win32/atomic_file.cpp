@@ -1,0 +1,44 @@
+#include "os/atomic_file.hpp"
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+
+namespace vemra::os {
+namespace {
+
+Error last_error(const std::string& what) {
+  return Error{what + " (error " + std::to_string(GetLastError()) + ")"};
+}
+
+}  // namespace
+
+Status replace_file_atomically(const std::filesystem::path& path, std::string_view content) {
+  static std::atomic<unsigned> counter{0};
+  std::filesystem::path temporary = path;
+  temporary += L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+               std::to_wstring(counter.fetch_add(1));
+  HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return last_error("cannot create " + temporary.string());
+  Status status;
+  while (status && !content.empty()) {
+    DWORD written = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(content.size(), 1u << 30));
+    if (!WriteFile(file, content.data(), chunk, &written, nullptr)) {
+      status = last_error("cannot write " + temporary.string());
+    }
+    content.remove_prefix(written);
+  }
+  if (status && !FlushFileBuffers(file)) status = last_error("cannot sync " + temporary.string());
+  CloseHandle(file);
+  if (status && !MoveFileExW(temporary.c_str(), path.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    status = last_error("cannot replace " + path.string());
+  }
+  if (!status) DeleteFileW(temporary.c_str());
+  return status;
+}
+
+}  // namespace vemra::os
