@@ -1,6 +1,7 @@
 import { useEffect, useState, type FormEvent } from "react";
 import { backendClient, loadSessionStore } from "../../backend";
 import { AppLogo } from "../../components/AppLogo";
+import { dragRegion } from "../../platform";
 
 export const SIGN_IN_FAILED_TEXT = "E-mail ou senha inválidos.";
 export const SESSION_NOT_STORED_TEXT =
@@ -44,7 +45,7 @@ export function LoginScreen() {
   };
 
   return (
-    <div data-shell-drag-region="true" className="flex h-full flex-col items-center justify-center gap-5 px-6">
+    <div {...dragRegion} className="flex h-full flex-col items-center justify-center gap-5 px-6">
       <AppLogo className="h-9 w-9" />
       <div className="text-center">
         <h1 className="font-serif text-[17px] font-bold tracking-tight">Vemra Tandem</h1>
