@@ -94,6 +94,32 @@ describe("signing in against the local back end", () => {
     expect(seen).toEqual(["loading", "panel"]);
   });
 
+  it("offline with an expired stored session: the sign-in screen, and the session kept for a start with the network", async () => {
+    const account = await createAccount();
+    const first = await loadPage();
+    await signIn(first, account);
+    // let the stored access token run out
+    const key = "sb-127-auth-token";
+    const sealed = first.double.storeFiles.get("session.dat")![key] as string;
+    const stored = JSON.parse((await first.backend.decryptText(sealed))!);
+    stored.expires_at = Math.floor(Date.now() / 1000) - 60;
+    first.double.storeFiles.set("session.dat", { [key]: await first.backend.encryptText(JSON.stringify(stored)) });
+
+    network().cut();
+    const reloaded = await loadPage(restartedDouble(first.double));
+    const seen = renderRoot(reloaded);
+    // the client retries the refresh for up to half a minute before it gives up
+    await screen.findByRole("button", { name: "Entrar" }, { timeout: 45_000 });
+    expect(seen).toEqual(["loading", "login"]);
+    expect(Object.keys(reloaded.double.storeFiles.get("session.dat")!)).toEqual([key]);
+
+    network().restore();
+    cleanup();
+    const online = await loadPage(restartedDouble(reloaded.double));
+    renderRoot(online);
+    await screen.findByText(`Conectado como ${account.email}`);
+  }, 100_000);
+
   it.each([
     ["a wrong password", false],
     ["no connection", true],
