@@ -54,7 +54,9 @@ export default tseslint.config(
           ],
           patterns: [
             {
-              group: ["../*/*", "!../*/index", "**/platform/bridge"],
+              // features sit two levels down: ../../backend, ../../platform and
+              // ../../components are the shared layers, not other features
+              group: ["../*/*", "!../*/index", "!../../backend", "!../../platform", "!../../components", "**/platform/bridge"],
               message: "Import another feature through its index, and the shell through src/platform/.",
             },
           ],

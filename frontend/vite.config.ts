@@ -18,7 +18,34 @@ export default defineConfig({
     },
   },
   test: {
-    environment: "jsdom",
-    include: ["src/**/*.test.{ts,tsx}"],
+    // the backend tests load the page many times, each load with a client of its own
+    onConsoleLog: (log: string) => !log.includes("Multiple GoTrueClient instances"),
+    // A test makes "session.dat" fail to open on purpose; the back-end client
+    // then rejects a promise of its own that nobody awaits.
+    onUnhandledError: (error) => !String(error.message ?? error).includes("cannot open session.dat"),
+    projects: [
+      {
+        extends: true,
+        test: {
+          name: "unit",
+          environment: "jsdom",
+          include: ["src/**/*.test.{ts,tsx}"],
+          exclude: ["src/**/*.backend.test.{ts,tsx}"],
+        },
+      },
+      {
+        // Against the local back end of devserver/, started once per run.
+        extends: true,
+        test: {
+          name: "backend",
+          environment: "jsdom",
+          include: ["src/**/*.backend.test.{ts,tsx}"],
+          globalSetup: ["src/backend/testing/localBackend.globalSetup.ts"],
+          setupFiles: ["src/backend/testing/localBackend.setup.ts"],
+          testTimeout: 30_000,
+          hookTimeout: 60_000,
+        },
+      },
+    ],
   },
 });

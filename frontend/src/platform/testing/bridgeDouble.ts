@@ -23,6 +23,10 @@ export class BridgeDouble implements NativeBridge {
   readonly storeFiles = new Map<string, Record<string, unknown>>();
   /** Store names whose open fails. */
   readonly failingStores = new Set<string>();
+  /** The credential store: secrets by key. */
+  readonly keychain = new Map<string, string>();
+  /** Called after every save of a store file with its name and the saved document. */
+  onSave: ((name: string, document: Record<string, unknown>) => void) | null = null;
   private readonly handlers = new Map<string, CommandHandler>();
   private readonly callbacks = new Map<number, (message: unknown) => void>();
   private readonly listeners = new Map<number, Listener>();
@@ -65,8 +69,25 @@ export class BridgeDouble implements NativeBridge {
     this.handle("plugin:store|save", (args) => {
       const store = this.store(args);
       this.storeFiles.set(store.name, structuredClone(store.data));
+      this.onSave?.(store.name, structuredClone(store.data));
       return null;
     });
+    this.handle("keychain_get", (args) => this.keychain.get(String(args.key)) ?? null);
+    this.handle("keychain_set", (args) => {
+      this.keychain.set(String(args.key), String(args.value));
+      return null;
+    });
+    this.handle("keychain_delete", (args) => {
+      this.keychain.delete(String(args.key));
+      return null;
+    });
+    this.handle("set_tray_icon", () => null);
+    this.handle("set_tray_tooltip", () => null);
+  }
+
+  /** The current answer of a command, so that a test can wrap it. */
+  handlerOf(command: string): CommandHandler | undefined {
+    return this.handlers.get(command);
   }
 
   /** Sets the answer of a command; a thrown value or a rejected promise rejects the call. */

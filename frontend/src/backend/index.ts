@@ -1,0 +1,6 @@
+export { backendClient, type BackendClient } from "./backendClient";
+export { base64ToBytes, bytesToBase64 } from "./base64";
+export { decryptText, encryptText, SEALED_IV_BYTES, type SealedString } from "./sealing";
+export { secureSessionStorage, type AsyncTextStorage } from "./secureSessionStorage";
+export { getSessionKey, SESSION_KEY_BYTES, SESSION_KEY_NAME } from "./sessionKey";
+export { loadSessionStore, SESSION_STORE_FILE } from "./sessionStore";

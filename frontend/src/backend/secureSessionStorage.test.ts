@@ -1,0 +1,78 @@
+import { describe, expect, it } from "vitest";
+import { installBridgeDouble } from "../platform/testing/bridgeDouble";
+import { reloadSessionStorage } from "./testing/reloadSessionStorage";
+
+const freshStorage = () => reloadSessionStorage(installBridgeDouble());
+
+describe("secureSessionStorage", () => {
+  it("writes sealed values into session.dat and reads them back", async () => {
+    const { double, storage } = await freshStorage();
+    await storage.setItem("sb-127-auth-token", '{"access_token":"tok-123"}');
+    const document = double.storeFiles.get("session.dat")!;
+    const sealed = document["sb-127-auth-token"] as string;
+    expect(sealed).toMatch(/^[A-Za-z0-9+/]{16}\.[A-Za-z0-9+/=]+$/);
+    expect(JSON.stringify(document)).not.toContain("tok-123");
+    expect(await storage.getItem("sb-127-auth-token")).toBe('{"access_token":"tok-123"}');
+  });
+
+  it.each([
+    ["absent", undefined],
+    ["null", null],
+    ["empty", ""],
+  ])("an %s item reads as null without asking the credential store", async (_name, value) => {
+    const { double, storage } = await freshStorage();
+    if (value !== undefined) double.storeFiles.set("session.dat", { item: value });
+    expect(await storage.getItem("item")).toBeNull();
+    expect(double.callsOf("keychain_get")).toHaveLength(0);
+  });
+
+  it("an item that does not open reads as null", async () => {
+    const { double, storage } = await freshStorage();
+    double.storeFiles.set("session.dat", { item: "AAAAAAAAAAAAAAAA.AAAAAAAAAAAAAAAAAAAAAA==" });
+    expect(await storage.getItem("item")).toBeNull();
+  });
+
+  it("a refused key leaves session.dat unchanged and fails setItem", async () => {
+    const { double, storage } = await freshStorage();
+    double.storeFiles.set("session.dat", { other: "kept" });
+    double.handle("keychain_set", () => {
+      throw "no credential store";
+    });
+    await expect(storage.setItem("item", "v")).rejects.toBe("no credential store");
+    expect(double.storeFiles.get("session.dat")).toEqual({ other: "kept" });
+    expect(double.callsOf("plugin:store|set")).toHaveLength(0);
+  });
+
+  it("removing an absent item saves the file and succeeds", async () => {
+    const { double, storage } = await freshStorage();
+    await storage.removeItem("nothing");
+    expect(double.callsOf("plugin:store|save")).toHaveLength(1);
+  });
+
+  it("opens session.dat once for every caller, also concurrent ones", async () => {
+    const { double, storage } = await freshStorage();
+    await Promise.all([storage.getItem("a"), storage.getItem("b"), storage.setItem("c", "v")]);
+    expect(double.callsOf("plugin:store|load")).toHaveLength(1);
+  });
+
+  it("after a failed open every call of the page's life fails, until a reload", async () => {
+    const double = installBridgeDouble();
+    double.failingStores.add("session.dat");
+    const { storage } = await reloadSessionStorage(double);
+    await expect(storage.getItem("a")).rejects.toBeDefined();
+    double.failingStores.delete("session.dat");
+    await expect(storage.setItem("a", "v")).rejects.toBeDefined();
+    await expect(storage.removeItem("a")).rejects.toBeDefined();
+    expect(double.callsOf("plugin:store|load")).toHaveLength(1);
+    const reloaded = await reloadSessionStorage(double);
+    await expect(reloaded.storage.getItem("a")).resolves.toBeNull();
+  });
+
+  it("a failed delete or save fails removeItem", async () => {
+    const { double, storage } = await freshStorage();
+    double.handle("plugin:store|save", () => {
+      throw "disk full";
+    });
+    await expect(storage.removeItem("a")).rejects.toBe("disk full");
+  });
+});

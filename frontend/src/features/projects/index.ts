@@ -1,0 +1,4 @@
+export { ACTIVE_STAGE_STATUSES, type ActiveProject, type ProjectClient, type ProjectStage } from "./activeProjects";
+export { fetchProjects } from "./fetchProjects";
+export { CONTAINMENT_SCORE, IGNORED_WORDS, MATCH_THRESHOLD, matchProject } from "./matchProject";
+export { normalizeName } from "./normalizeName";

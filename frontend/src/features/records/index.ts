@@ -1,0 +1,12 @@
+export { fetchProfile, useProfile, type ProfileRow } from "./profile";
+export {
+  ENTRY_SELECT,
+  fetchRunningEntry,
+  findEntriesByStart,
+  insertCompletedEntry,
+  startEntry,
+  stopEntry,
+  type CompletedEntry,
+  type NewEntry,
+  type TimeEntryRow,
+} from "./timeEntries";

@@ -1,0 +1,100 @@
+import { backendClient } from "../../backend";
+
+/** Every column of an entry, with its project and stage embedded. */
+export const ENTRY_SELECT = "*, project:projects(id, name), stage:project_stages(id, name)";
+
+/** A row of `time_entries` read with `ENTRY_SELECT`. */
+export interface TimeEntryRow {
+  id: string;
+  org_id: string;
+  project_id: string;
+  stage_id: string | null;
+  profile_id: string;
+  started_at: string;
+  ended_at: string | null;
+  is_manual: boolean;
+  project: { id: string; name: string | null } | null;
+  stage: { id: string; name: string | null } | null;
+  [column: string]: unknown;
+}
+
+export interface NewEntry {
+  orgId: string;
+  projectId: string;
+  stageId: string | null;
+  profileId: string;
+  startedAt: string;
+}
+
+export interface CompletedEntry extends NewEntry {
+  endedAt: string;
+}
+
+/** The profile's open entry, null when there is none; two or more open entries are an error ("PGRST116"). */
+export async function fetchRunningEntry(profileId: string): Promise<TimeEntryRow | null> {
+  const { data, error } = await backendClient
+    .from("time_entries")
+    .select(ENTRY_SELECT)
+    .eq("profile_id", profileId)
+    .is("ended_at", null)
+    .maybeSingle();
+  if (error) throw error;
+  return (data as TimeEntryRow | null) ?? null;
+}
+
+/** Opens a running entry; the back end's stored row comes back. */
+export async function startEntry(entry: NewEntry): Promise<TimeEntryRow> {
+  const { data, error } = await backendClient
+    .from("time_entries")
+    .insert({
+      org_id: entry.orgId,
+      project_id: entry.projectId,
+      stage_id: entry.stageId,
+      profile_id: entry.profileId,
+      started_at: entry.startedAt,
+      is_manual: false,
+    })
+    .select(ENTRY_SELECT)
+    .single();
+  if (error) throw error;
+  return data as TimeEntryRow;
+}
+
+/** Ends an entry at the given time, also one that was already ended elsewhere. */
+export async function stopEntry(entryId: string, endedAt: string): Promise<void> {
+  const { error } = await backendClient.from("time_entries").update({ ended_at: endedAt }).eq("id", entryId);
+  if (error) throw error;
+}
+
+/** Books a finished session in one insert. */
+export async function insertCompletedEntry(entry: CompletedEntry): Promise<void> {
+  const { error } = await backendClient.from("time_entries").insert({
+    org_id: entry.orgId,
+    project_id: entry.projectId,
+    stage_id: entry.stageId,
+    profile_id: entry.profileId,
+    started_at: entry.startedAt,
+    ended_at: entry.endedAt,
+    is_manual: false,
+  });
+  if (error) throw error;
+}
+
+/**
+ * The entries of a profile on a project that began at the given time: how a
+ * sync recognises a session the back end already took.
+ */
+export async function findEntriesByStart(
+  profileId: string,
+  projectId: string,
+  startedAt: string,
+): Promise<Pick<TimeEntryRow, "id" | "started_at" | "ended_at">[]> {
+  const { data, error } = await backendClient
+    .from("time_entries")
+    .select("id, started_at, ended_at")
+    .eq("profile_id", profileId)
+    .eq("project_id", projectId)
+    .eq("started_at", startedAt);
+  if (error) throw error;
+  return (data ?? []) as Pick<TimeEntryRow, "id" | "started_at" | "ended_at">[];
+}

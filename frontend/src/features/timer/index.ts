@@ -1,0 +1,13 @@
+export { formatElapsed } from "./formatElapsed";
+export { setTrayIcon, setTrayTooltip, type TrayState } from "./tray";
+export {
+  PENDING_SYNC_INTERVAL_MS,
+  RUNNING_REFRESH_INTERVAL_MS,
+  STOP_FAILURE_TEXT,
+  TIMER_TICK_MS,
+  timerRunningFlag,
+  useTimer,
+  type Timer,
+  type TimerMode,
+  type TimerProject,
+} from "./useTimer";

@@ -1,0 +1,274 @@
+import { act, renderHook } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installBridgeDouble, type BridgeDouble } from "../../platform/testing/bridgeDouble";
+import type { ActiveProject } from "../projects";
+import type { PendingTimerSession } from "../queue";
+import type { TimeEntryRow } from "../records";
+
+// The timer's logic over scripted back-end answers; its tests against the
+// local back end live in useTimer.backend.test.tsx.
+const records = vi.hoisted(() => ({
+  fetchRunningEntry: vi.fn(),
+  startEntry: vi.fn(),
+  stopEntry: vi.fn(),
+  insertCompletedEntry: vi.fn(),
+  findEntriesByStart: vi.fn(),
+}));
+const feed = vi.hoisted(() => ({ onChange: null as null | (() => void), removed: 0 }));
+vi.mock("../records", () => records);
+vi.mock("../../backend", () => {
+  const channel = {
+    on: (_kind: string, _filter: unknown, callback: () => void) => {
+      feed.onChange = callback;
+      return channel;
+    },
+    subscribe: () => channel,
+  };
+  return { backendClient: { channel: () => channel, removeChannel: async () => void feed.removed++ } };
+});
+
+let timerModule: typeof import("./useTimer");
+
+const project: ActiveProject = {
+  id: "p1",
+  name: "Casa Azul",
+  archived_at: null,
+  client: null,
+  stages: [{ id: "s1", name: "Layout", status: "pending" }],
+};
+
+function entryRow(overrides: Partial<TimeEntryRow> = {}): TimeEntryRow {
+  return {
+    id: "e1",
+    org_id: "o1",
+    project_id: "p1",
+    stage_id: "s1",
+    profile_id: "u1",
+    started_at: new Date().toISOString(),
+    ended_at: null,
+    is_manual: false,
+    project: { id: "p1", name: "Casa Azul" },
+    stage: null,
+    ...overrides,
+  };
+}
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+let double: BridgeDouble;
+let online = true;
+
+beforeEach(async () => {
+  // a page load: the queue's store file is opened anew
+  vi.resetModules();
+  timerModule = await import("./useTimer");
+  vi.useFakeTimers({ now: new Date("2026-03-02T12:00:00.000Z") });
+  double = installBridgeDouble();
+  online = true;
+  vi.spyOn(navigator, "onLine", "get").mockImplementation(() => online);
+  for (const fn of Object.values(records)) fn.mockReset();
+  records.fetchRunningEntry.mockResolvedValue(null);
+  feed.onChange = null;
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+const flush = () => act(async () => void (await vi.advanceTimersByTimeAsync(0)));
+const trayIcons = () => double.callsOf("set_tray_icon").map((call) => call.args.state);
+const tooltips = () => double.callsOf("set_tray_tooltip").map((call) => call.args.text);
+
+async function mountTimer() {
+  const hook = renderHook(() => timerModule.useTimer("u1", "o1"));
+  await flush();
+  return hook;
+}
+
+describe("useTimer over scripted answers", () => {
+  it.each([
+    [true, "normal"],
+    [false, "offline"],
+  ])("a fresh panel (online %s) is idle with the tray %s and the product name", async (isOnline, icon) => {
+    online = isOnline;
+    const { result } = await mountTimer();
+    expect(result.current).toMatchObject({ loading: false, mode: "idle", project: null, elapsedLabel: "00:00:00" });
+    expect(trayIcons()).toEqual([icon]);
+    expect(tooltips()).toEqual([null]);
+    expect(timerModule.timerRunningFlag.current).toBe(false);
+  });
+
+  it("stays loading and inert without a profile", async () => {
+    const { result } = renderHook(() => timerModule.useTimer(undefined, undefined));
+    await flush();
+    expect(result.current.loading).toBe(true);
+    expect(records.fetchRunningEntry).not.toHaveBeenCalled();
+    act(() => result.current.selectProject(project));
+    await act(() => result.current.start());
+    expect(records.startEntry).not.toHaveBeenCalled();
+    expect(result.current.mode).toBe("paused");
+  });
+
+  it("renews the tooltip once a minute while running, never at every tick", async () => {
+    records.fetchRunningEntry.mockResolvedValue(entryRow({ started_at: "2026-03-02T10:57:57.000Z" }));
+    const { result } = await mountTimer();
+    expect(result.current.mode).toBe("running");
+    expect(timerModule.timerRunningFlag.current).toBe(true);
+    expect(tooltips()).toEqual([null, "Casa Azul — 01:02:03"]);
+    for (let tick = 0; tick < 120; tick++) await act(() => vi.advanceTimersByTimeAsync(1_000));
+    expect(tooltips()).toEqual([null, "Casa Azul — 01:02:03", "Casa Azul — 01:03:03", "Casa Azul — 01:04:03"]);
+    expect(trayIcons().slice(1).every((icon) => icon === "timer-active")).toBe(true);
+    expect(result.current.elapsedLabel).toBe("01:04:03");
+  });
+
+  it("reads 00:00:00 right after a start, until the first tick", async () => {
+    const { result } = await mountTimer();
+    act(() => result.current.selectProject(project));
+    await vi.advanceTimersByTimeAsync(5_000);
+    records.startEntry.mockImplementation(async () => entryRow({ started_at: new Date().toISOString() }));
+    await act(() => result.current.start());
+    expect(result.current.elapsedLabel).toBe("00:00:00");
+    await act(() => vi.advanceTimersByTimeAsync(3_000));
+    expect(result.current.elapsedLabel).toBe("00:00:03");
+  });
+
+  it("a session queued with its end comes back paused; start is refused and finalize leaves the record", async () => {
+    online = false;
+    const record: PendingTimerSession = {
+      localId: "11111111-2222-4333-8444-555555555555",
+      orgId: "o1",
+      projectId: "p1",
+      projectName: "Casa Azul",
+      stageId: "s1",
+      startedAt: "2026-03-02T11:30:00.000Z",
+      endedAt: "2026-03-02T11:45:00.000Z",
+    };
+    double.storeFiles.set("queue.dat", { pending_timer_session: record });
+    const { result } = await mountTimer();
+    expect(result.current).toMatchObject({ mode: "paused", hasPendingSync: true, elapsedLabel: "00:30:00" });
+    await act(() => vi.advanceTimersByTimeAsync(10_000));
+    expect(result.current.elapsedLabel).toBe("00:30:00");
+    await act(() => result.current.start());
+    expect(records.startEntry).not.toHaveBeenCalled();
+    await act(() => result.current.finalize());
+    expect(result.current).toMatchObject({ mode: "idle", project: null, hasPendingSync: true });
+    expect(double.storeFiles.get("queue.dat")).toEqual({ pending_timer_session: record });
+  });
+
+  it("while a record waits, the feed and the refresh change nothing, and the sync is retried every 30 seconds online", async () => {
+    const record: PendingTimerSession = {
+      localId: "11111111-2222-4333-8444-555555555555",
+      orgId: "o1",
+      projectId: "p1",
+      projectName: "Casa Azul",
+      stageId: "s1",
+      startedAt: "2026-03-02T11:30:00.000Z",
+      endedAt: null,
+    };
+    double.storeFiles.set("queue.dat", { pending_timer_session: record });
+    records.startEntry.mockRejectedValue(new TypeError("fetch failed"));
+    records.findEntriesByStart.mockResolvedValue([]);
+    const { result } = await mountTimer();
+    expect(result.current).toMatchObject({ mode: "running", hasPendingSync: true });
+    expect(records.startEntry).toHaveBeenCalledTimes(1);
+    records.fetchRunningEntry.mockResolvedValue(entryRow({ id: "e7", project_id: "p9" }));
+    await act(async () => feed.onChange?.());
+    await act(() => vi.advanceTimersByTimeAsync(30_000));
+    expect(records.startEntry).toHaveBeenCalledTimes(2);
+    // the first attempt may have reached the back end: the retry looks before it sends
+    expect(records.findEntriesByStart).toHaveBeenCalledWith("u1", "p1", record.startedAt);
+    online = false;
+    await act(() => vi.advanceTimersByTimeAsync(90_000));
+    expect(records.startEntry).toHaveBeenCalledTimes(2);
+    expect(records.fetchRunningEntry).not.toHaveBeenCalled();
+    expect(result.current).toMatchObject({ mode: "running", project: { id: "p1" }, hasPendingSync: true });
+  });
+
+  it("a failed stop keeps running with the error text; the next stop clears it", async () => {
+    records.fetchRunningEntry.mockResolvedValue(entryRow());
+    const { result } = await mountTimer();
+    records.stopEntry.mockRejectedValueOnce(new TypeError("fetch failed"));
+    await act(() => result.current.pause());
+    expect(result.current).toMatchObject({ mode: "running", error: timerModule.STOP_FAILURE_TEXT });
+    records.stopEntry.mockResolvedValueOnce(undefined);
+    await act(() => result.current.pause());
+    expect(result.current).toMatchObject({ mode: "paused", error: null, elapsedLabel: "00:00:00" });
+    expect(result.current.project?.name).toBe("Casa Azul");
+  });
+
+  it("a double press of start opens one entry", async () => {
+    const { result } = await mountTimer();
+    act(() => result.current.selectProject(project));
+    const answer = deferred<TimeEntryRow>();
+    records.startEntry.mockReturnValue(answer.promise);
+    let both!: Promise<unknown>;
+    act(() => {
+      both = Promise.all([result.current.start(), result.current.start()]);
+    });
+    await act(async () => {
+      answer.resolve(entryRow({ id: "e9" }));
+      await both;
+    });
+    expect(records.startEntry).toHaveBeenCalledTimes(1);
+    expect(result.current.mode).toBe("running");
+  });
+
+  it("a refresh that answers after a pause is dropped and read again", async () => {
+    records.fetchRunningEntry.mockResolvedValue(entryRow());
+    const { result } = await mountTimer();
+    const staleRead = deferred<TimeEntryRow | null>();
+    records.fetchRunningEntry.mockReturnValueOnce(staleRead.promise);
+    act(() => feed.onChange?.());
+    records.stopEntry.mockResolvedValue(undefined);
+    await act(() => result.current.pause());
+    records.fetchRunningEntry.mockClear().mockResolvedValue(null);
+    await act(async () => staleRead.resolve(entryRow()));
+    expect(result.current.mode).toBe("paused");
+    expect(records.fetchRunningEntry).toHaveBeenCalledTimes(1);
+  });
+
+  it("an entry ended elsewhere makes the timer idle; one started elsewhere takes over a paused timer", async () => {
+    records.fetchRunningEntry.mockResolvedValue(entryRow());
+    const { result } = await mountTimer();
+    records.fetchRunningEntry.mockResolvedValue(null);
+    await act(async () => feed.onChange?.());
+    expect(result.current).toMatchObject({ mode: "idle", project: null });
+    act(() => result.current.selectProject(project));
+    records.fetchRunningEntry.mockResolvedValue(entryRow({ id: "e2", project_id: "p2", project: null }));
+    await act(() => vi.advanceTimersByTimeAsync(120_000));
+    expect(result.current).toMatchObject({ mode: "running", project: { id: "p2", name: "Projeto" } });
+  });
+
+  it("failed running-entry reads keep the state", async () => {
+    records.fetchRunningEntry.mockResolvedValue(entryRow());
+    const { result } = await mountTimer();
+    records.fetchRunningEntry.mockRejectedValue({ code: "PGRST116" });
+    await act(async () => feed.onChange?.());
+    await act(() => vi.advanceTimersByTimeAsync(120_000));
+    expect(result.current).toMatchObject({ mode: "running", project: { id: "p1" } });
+  });
+
+  it("does not switch the project of a running timer", async () => {
+    records.fetchRunningEntry.mockResolvedValue(entryRow());
+    const { result } = await mountTimer();
+    act(() => result.current.selectProject({ ...project, id: "p2", name: "Outro" }));
+    act(() => result.current.clearProject());
+    expect(result.current).toMatchObject({ mode: "running", project: { id: "p1" } });
+  });
+
+  it("removes its channel and intervals when its owner goes away", async () => {
+    const { unmount } = await mountTimer();
+    unmount();
+    expect(feed.removed).toBe(1);
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});
