@@ -64,9 +64,11 @@ std::optional<desktop::Json> parse_event_body(std::string_view body) {
   if (!os::is_valid_utf8(body)) return std::nullopt;
   // The reader would skip a byte-order mark; a body must not start with one.
   if (body.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  // The reader takes a NUL byte for the end of the text; JSON has no place for one.
+  if (body.find('\0') != std::string_view::npos) return std::nullopt;
   if (nests_too_deep(body)) return std::nullopt;
   try {
-    Sorted value = Sorted::parse(body, nullptr, /*allow_exceptions=*/false);
+    Sorted value = Sorted::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) return std::nullopt;
     return to_ordered(value);
   } catch (...) {
