@@ -1,6 +1,7 @@
 #include "revit_watcher/event_endpoint.hpp"
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -39,6 +40,7 @@ RequestHead head_of(const httplib::Request& req) {
 }
 
 void add_date(httplib::Response& res) {
+  if (res.has_header("Date")) return;
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
   gmtime_r(&now, &utc);
@@ -47,9 +49,29 @@ void add_date(httplib::Response& res) {
   res.set_header("Date", text);
 }
 
+bool is_known_method(std::string_view method) {
+  for (const std::string_view known :
+       {"GET", "HEAD", "POST", "PUT", "DELETE", "CONNECT", "OPTIONS", "TRACE", "PATCH", "PRI"}) {
+    if (method == known) return true;
+  }
+  return false;
+}
+
 std::string system_error_text(int error) {
   return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
 }
+
+// httplib's own stop() does nothing until the serving loop has started; closing
+// the listening socket also ends a loop that is about to start.
+class StoppableServer : public httplib::Server {
+ public:
+  void close_listener() {
+    const socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
+    if (sock == INVALID_SOCKET) return;
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+  }
+};
 
 }  // namespace
 
@@ -75,7 +97,7 @@ int answer_body(std::string_view body, const Emitter& emit) {
 
 struct EventEndpoint::Impl {
   EndpointOptions options;
-  httplib::Server server;
+  StoppableServer server;
   std::mutex one_at_a_time;
   int bound_port = 0;
 
@@ -89,6 +111,9 @@ struct EventEndpoint::Impl {
       int yes = 1;
       setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
+    // One request per connection: a body left unread (a refused or misrouted
+    // request) can never be taken for a request of its own.
+    server.set_keep_alive_max_count(1);
     server.set_read_timeout(options.read_timeout.count(), 0);
     server.set_write_timeout(options.read_timeout.count(), 0);
     server.set_payload_max_length(options.max_body_bytes);
@@ -99,31 +124,39 @@ struct EventEndpoint::Impl {
           const int status = gate_status(head_of(req), bound_port);
           if (status == 0) return 100;
           res.status = status;
-          res.set_header("Connection", "close");
           return status;
         });
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       const int status = gate_status(head_of(req), bound_port);
       if (status == 0) return httplib::Server::HandlerResponse::Unhandled;
       res.status = status;
-      if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) {
-        // The body stays unread: the connection cannot carry another request.
-        res.set_header("Connection", "close");
-      }
       return httplib::Server::HandlerResponse::Handled;
     });
-    server.Post(".*", [this](const httplib::Request&, httplib::Response& res,
+    server.Post(".*", [this](const httplib::Request& req, httplib::Response& res,
                              const httplib::ContentReader& reader) {
-      res.status = read_and_answer(reader);
+      const std::lock_guard lock(one_at_a_time);
+      if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
+        // Without framing the body is empty (the server would read to the end
+        // of the connection instead).
+        res.status = answer_body("", options.emit);
+      } else {
+        res.status = read_and_answer(reader);
+      }
     });
-    server.set_error_handler(httplib::Server::Handler(
-        [](const httplib::Request&, httplib::Response& res) { add_date(res); }));
+    server.set_error_handler(
+        httplib::Server::Handler([](const httplib::Request& req, httplib::Response& res) {
+          // The server refuses a request line whose method it does not know
+          // before reading the headers; any method but POST gets 404 here.
+          if (res.status == 400 && !req.method.empty() && !is_known_method(req.method)) {
+            res.status = 404;
+          }
+          add_date(res);
+        }));
     server.set_post_routing_handler(
         [](const httplib::Request&, httplib::Response& res) { add_date(res); });
   }
 
   int read_and_answer(const httplib::ContentReader& reader) {
-    const std::lock_guard lock(one_at_a_time);
     const auto deadline = std::chrono::steady_clock::now() + options.body_deadline;
     std::string body;
     bool within_bounds = true;
@@ -175,6 +208,7 @@ void EventEndpoint::serve() {
 
 void EventEndpoint::stop() {
   impl_->server.stop();
+  impl_->server.close_listener();
 }
 
 }  // namespace vemra::revit_watcher

@@ -36,11 +36,10 @@ class ScriptedWatcher {
                   return world_.running.count(std::string(name)) > 0;
                 },
             .foreground_app = [this] { return world_.front; },
-            .emit =
-                [this](const std::string& channel, const desktop::Json& payload) -> Status {
-                  record(channel, payload);
-                  return Error{"the page is gone"};
-                },
+            .emit = [this](const std::string& channel, const desktop::Json& payload) -> Status {
+              record(channel, payload);
+              return Error{"the page is gone"};
+            },
         }) {}
 
   std::vector<std::string> pass(World world) {
@@ -59,8 +58,9 @@ class ScriptedWatcher {
     payloads_.push_back(payload);
     std::string line = channel == IDLE_EVENT_CHANNEL ? "idle " : "doc ";
     line += payload["event"].get<std::string>() + " ";
-    line += channel == IDLE_EVENT_CHANNEL ? std::to_string(payload["idle_minutes"].get<std::uint64_t>())
-                                          : payload["doc_title"].get<std::string>();
+    line += channel == IDLE_EVENT_CHANNEL
+                ? std::to_string(payload["idle_minutes"].get<std::uint64_t>())
+                : payload["doc_title"].get<std::string>();
     sent_.push_back(line);
   }
 
@@ -73,8 +73,12 @@ class ScriptedWatcher {
   ActivityWatcher watcher_;
 };
 
-os::ForegroundApp revit_with(std::string title) { return {"revit.exe", std::move(title)}; }
-os::ForegroundApp sketchup_with(std::string title) { return {"sketchup.exe", std::move(title)}; }
+os::ForegroundApp revit_with(std::string title) {
+  return {"revit.exe", std::move(title)};
+}
+os::ForegroundApp sketchup_with(std::string title) {
+  return {"sketchup.exe", std::move(title)};
+}
 
 constexpr std::uint64_t kMinute = 60000;
 
@@ -127,7 +131,8 @@ TEST(ActivityWatcher, PassesFollowTheOrderIdleThenClosedThenInFront) {
         {{0, both, revit_with("Obra.rvt - Editor")}, {"doc doc-changed Obra.rvt"}},
         {{0, {}, std::nullopt}, {"doc doc-closed Obra.rvt", "doc doc-closed Casa.skp"}}}},
       {"a start page in front is reported whole and closes under that name",
-       {{{0, both, revit_with("Editor 2024 - [Início] ")}, {"doc doc-changed Editor 2024 - [Início]"}},
+       {{{0, both, revit_with("Editor 2024 - [Início] ")},
+         {"doc doc-changed Editor 2024 - [Início]"}},
         {{0, {}, std::nullopt}, {"doc doc-closed Editor 2024 - [Início]"}}}},
       {"only exact lower-case executable names count",
        {{{0, both, os::ForegroundApp{"sketchup64.exe", "Casa.skp - Editor"}}, {}},

@@ -7,7 +7,9 @@
 namespace vemra::revit_watcher {
 namespace {
 
-std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string nested(int depth) {
+  return std::string(depth, '[') + std::string(depth, ']');
+}
 
 TEST(ParseEventBody, AcceptsOneValueOfAnyKindAndSendsItAsParsed) {
   struct Case {
@@ -90,8 +92,7 @@ TEST(GateStatus, RefusesForeignHostsAndPagesAndRoutesOnlyTheExactPost) {
       {head("POST", "http://127.0.0.1:47823/events/revit", {"127.0.0.1:47823"}), 404},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(gate_status(c.head, 47823), c.status)
-        << c.head.method << " " << c.head.target;
+    EXPECT_EQ(gate_status(c.head, 47823), c.status) << c.head.method << " " << c.head.target;
   }
 }
 

@@ -33,9 +33,8 @@ TEST(SerializeDocEvent, WritesTheFourMembersInOrderWithNullPath) {
   desktop::Json out;
   serialize_doc_event({"doc-changed", "Casa Nova.rvt", std::nullopt, "2026-03-14T09:26:53.000Z"},
                       out);
-  EXPECT_EQ(out.dump(),
-            R"({"event":"doc-changed","doc_title":"Casa Nova.rvt","doc_path":null,)"
-            R"("timestamp":"2026-03-14T09:26:53.000Z"})");
+  EXPECT_EQ(out.dump(), R"({"event":"doc-changed","doc_title":"Casa Nova.rvt","doc_path":null,)"
+                        R"("timestamp":"2026-03-14T09:26:53.000Z"})");
   serialize_doc_event({"doc-opened", "a", "C:\\obras\\a.rvt", "t"}, out);
   EXPECT_EQ(out.dump(), R"({"event":"doc-opened","doc_title":"a","doc_path":"C:\\obras\\a.rvt",)"
                         R"("timestamp":"t"})");

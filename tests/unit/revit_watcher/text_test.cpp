@@ -25,7 +25,11 @@ TEST(LowerCase, FoldsEveryScriptTheSameWayInEveryLocale) {
       {"letters outside the basic plane", "\U00010400", "\U00010428"},
       {"kelvin sign", "\u212A", "k"},
       {"already lower and signs stay", "a.rvt 123 – ]", "a.rvt 123 – ]"},
-      {"bytes that are not utf-8 are kept", "A\xFF" "B", "a\xFF" "b"},
+      {"bytes that are not utf-8 are kept",
+       "A\xFF"
+       "B",
+       "a\xFF"
+       "b"},
   };
   for (const auto& c : cases) EXPECT_EQ(lower_case(c.input), c.expected) << c.name;
 }
@@ -57,7 +61,10 @@ TEST(Utf8, ValidityFollowsTheStandardsWellFormedTable) {
       {"latin-1 byte", "Obra\xE9.rvt", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.name;
-  EXPECT_EQ(to_valid_utf8("a\xE2\x82" "b\xFF\xED\xA0\x80"), "a\uFFFD" "b\uFFFD\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(to_valid_utf8("a\xE2\x82"
+                          "b\xFF\xED\xA0\x80"),
+            "a\uFFFD"
+            "b\uFFFD\uFFFD\uFFFD\uFFFD");
 }
 
 TEST(Utf16, UnpairedSurrogatesBecomeReplacementCharacters) {

@@ -7,8 +7,12 @@
 namespace vemra::revit_watcher {
 namespace {
 
-const std::vector<std::string>& revit() { return WATCHED_APPS[0].extensions; }
-const std::vector<std::string>& sketchup() { return WATCHED_APPS[1].extensions; }
+const std::vector<std::string>& revit() {
+  return WATCHED_APPS[0].extensions;
+}
+const std::vector<std::string>& sketchup() {
+  return WATCHED_APPS[1].extensions;
+}
 
 struct TitleCase {
   std::string title;
