@@ -43,6 +43,7 @@ step "native unit tests" native_unit
 step "native integration tests" native_integration
 step "unit tests under AddressSanitizer and UBSan" asan_unit
 step "Windows build, tests under Wine" windows_build_and_test
+step "fuzzing, short run" tests/fuzz/run.sh 15
 step "front-end tests" npm_suite frontend
 [[ -f devserver/package.json ]] && step "local back-end tests" npm_suite devserver
 [[ -x e2e/run.sh ]] && step "end-to-end tests" e2e/run.sh
