@@ -26,9 +26,11 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }
 
 bool is_local_host(std::string_view value, int port) {
-  const std::string suffix = ":" + std::to_string(port);
-  if (!value.ends_with(suffix)) return false;
-  const auto name = value.substr(0, value.size() - suffix.size());
+  const auto colon = value.rfind(':');
+  if (colon == std::string_view::npos || value.substr(colon + 1) != std::to_string(port)) {
+    return false;
+  }
+  const auto name = value.substr(0, colon);
   return name == "127.0.0.1" || equals_ignoring_ascii_case(name, "localhost");
 }
 
