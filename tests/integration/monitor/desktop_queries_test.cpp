@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -112,20 +113,24 @@ TEST(DesktopQueries, NothingForAWindowWithoutAProcessIdOrWithoutATitle) {
 }
 
 TEST(DesktopQueries, ProcessesAreFoundByTheirWholeLowerCaseFileName) {
-  EXPECT_FALSE(os::is_process_running("revit.exe"));
+  // Names of this run only: the walk sees every process of the machine.
+  const std::string tool = "tool" + std::to_string(getpid());
+  const std::string name = tool + ".exe";
+  EXPECT_FALSE(os::is_process_running(name));
   {
-    HelperProcess helper("Revit.EXE", {"Casa.rvt"});
-    EXPECT_TRUE(eventually([] { return os::is_process_running("revit.exe"); }));
-    EXPECT_FALSE(os::is_process_running("revit"));
-    EXPECT_FALSE(os::is_process_running("evit.exe"));
+    HelperProcess helper("Tool" + std::to_string(getpid()) + ".EXE", {"Casa.rvt"});
+    EXPECT_TRUE(eventually([&] { return os::is_process_running(name); }));
+    EXPECT_FALSE(os::is_process_running(tool));
+    EXPECT_FALSE(os::is_process_running(name.substr(1)));
     const auto names = os::running_process_names();
-    EXPECT_NE(std::find(names.begin(), names.end(), "Revit.EXE"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "Tool" + std::to_string(getpid()) + ".EXE"),
+              names.end());
   }
-  EXPECT_FALSE(os::is_process_running("revit.exe"));
-  HelperProcess backup("revit.exe.bak", {"x"});
-  HelperProcess prefixed("myrevit.exe", {"x"});
-  std::this_thread::sleep_for(300ms);
-  EXPECT_FALSE(os::is_process_running("revit.exe"));
+  EXPECT_FALSE(os::is_process_running(name));
+  HelperProcess backup(name + ".bak", {"x"});
+  HelperProcess prefixed("my" + name, {"x"});
+  EXPECT_TRUE(eventually([&] { return os::is_process_running("my" + name); }));
+  EXPECT_FALSE(os::is_process_running(name));
 }
 
 TEST(DesktopQueries, IdleTimeGrowsWithoutInputAndRestartsWithIt) {
@@ -149,6 +154,9 @@ TEST(DesktopQueries, TheWatcherFollowsARealToolFromFrontToExit) {
   };
   // No idle report in this test.
   environment.milliseconds_since_last_input = [] { return std::optional<std::uint64_t>(0); };
+  if (os::is_process_running("revit.exe")) {
+    GTEST_SKIP() << "another revit.exe runs on this machine";
+  }
   revit_watcher::ActivityWatcher watcher(environment);
   {
     HelperProcess helper("revit.exe", {"Editor - [Obra.rvt - 3D]"});
