@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 
 #include "revit_watcher/channels.hpp"
 
@@ -179,6 +180,37 @@ TEST(ActivityWatcher, TakesOneSnapshotPerWatchedToolInEveryPass) {
   EXPECT_EQ(watcher.snapshots(), 2);
   EXPECT_TRUE(watcher.watcher().last_doc_by_app().empty());
   EXPECT_FALSE(watcher.watcher().was_idle());
+}
+
+}  // namespace
+}  // namespace vemra::revit_watcher
+
+namespace vemra::revit_watcher {
+namespace {
+
+struct StopLoop {};
+
+TEST(ActivityWatcher, SleepsFifteenSecondsBeforeEveryPassAndSurvivesAFailingPass) {
+  std::vector<std::string> calls;
+  int sleeps = 0;
+  WatcherEnvironment environment{
+      .sleep =
+          [&](std::chrono::seconds duration) {
+            calls.push_back("sleep " + std::to_string(duration.count()));
+            if (++sleeps == 3) throw StopLoop{};
+          },
+      .now = [] { return std::chrono::system_clock::time_point{}; },
+      .milliseconds_since_last_input = [&]() -> std::optional<std::uint64_t> {
+        calls.push_back("idle");
+        throw std::runtime_error("the display went away");
+      },
+      .is_process_running = [](std::string_view) { return false; },
+      .foreground_app = [] { return std::optional<os::ForegroundApp>(); },
+      .emit = [](const std::string&, const desktop::Json&) -> Status { return {}; },
+  };
+  ActivityWatcher watcher(environment);
+  EXPECT_THROW(watcher.run_forever(), StopLoop);
+  EXPECT_EQ(calls, (std::vector<std::string>{"sleep 15", "idle", "sleep 15", "idle", "sleep 15"}));
 }
 
 }  // namespace
