@@ -4,12 +4,11 @@ enable_language(RC)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-# Newer GoogleTest sources define these names themselves.
-if(NOT TARGET GTest::gtest)
-  add_library(GTest::gtest ALIAS gtest)
-  add_library(GTest::gmock ALIAS gmock)
-  add_library(GTest::gtest_main ALIAS gtest_main)
-endif()
+foreach(_target gtest gmock gtest_main)
+  if(NOT TARGET GTest::${_target})
+    add_library(GTest::${_target} ALIAS ${_target})
+  endif()
+endforeach()
 
 add_subdirectory(src/os)
 

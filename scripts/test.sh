@@ -41,9 +41,9 @@ npm_suite() { (cd "$1" && npm test --silent); }
 step "native build" native_build
 step "native unit tests" native_unit
 step "native integration tests" native_integration
+step "fuzzing, short run" tests/fuzz/run.sh 15
 step "unit tests under AddressSanitizer and UBSan" asan_unit
 step "Windows build, tests under Wine" windows_build_and_test
-step "fuzzing, short run" tests/fuzz/run.sh 15
 step "front-end tests" npm_suite frontend
 [[ -f devserver/package.json ]] && step "local back-end tests" npm_suite devserver
 [[ -x e2e/run.sh ]] && step "end-to-end tests" e2e/run.sh
