@@ -41,6 +41,7 @@ npm_suite() { (cd "$1" && npm test --silent); }
 step "native build" native_build
 step "native unit tests" native_unit
 step "native integration tests" native_integration
+step "fuzzing, short run" tests/fuzz/run.sh 15
 step "unit tests under AddressSanitizer and UBSan" asan_unit
 step "Windows build, tests under Wine" windows_build_and_test
 step "front-end lint and type check" bash -c 'cd frontend && npm run --silent lint'

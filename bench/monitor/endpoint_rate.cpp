@@ -1,0 +1,101 @@
+// Requests per second that wrk reaches with small posts against the endpoint,
+// and against minimal cpp-httplib servers that answer every post with 200
+// (with the library's keep-alive, and with one request per connection as the
+// endpoint does), on loopback. Prints the rates and their ratios.
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <httplib.h>
+
+#include "revit_watcher/event_endpoint.hpp"
+
+namespace {
+
+std::optional<double> wrk_rate(int port, int seconds, int connections) {
+  const std::string command =
+      "wrk -t2 -c" + std::to_string(connections) + " -d" + std::to_string(seconds) +
+      "s -s " BENCH_POST_SCRIPT " http://127.0.0.1:" + std::to_string(port) + "/events/revit";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return std::nullopt;
+  char line[512];
+  std::optional<double> rate;
+  while (std::fgets(line, sizeof line, pipe.get())) {
+    double value = 0;
+    if (std::sscanf(line, "Requests/sec: %lf", &value) == 1) rate = value;
+    if (std::string(line).find("Non-2xx") != std::string::npos) std::fputs(line, stderr);
+  }
+  return rate;
+}
+
+class MinimalServer {
+ public:
+  explicit MinimalServer(bool one_request_per_connection) {
+    if (one_request_per_connection) server_.set_keep_alive_max_count(1);
+    server_.Post("/events/revit",
+                 [](const httplib::Request&, httplib::Response& res) { res.status = 200; });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::yield();
+  }
+  ~MinimalServer() {
+    server_.stop();
+    thread_.join();
+  }
+  int port() const { return port_; }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int seconds = argc > 1 ? std::stoi(argv[1]) : 5;
+  const int connections = argc > 2 ? std::stoi(argv[2]) : 4;
+
+  std::atomic<long> sent = 0;
+  vemra::revit_watcher::EndpointOptions options;
+  options.port = 0;
+  options.emit = [&](const std::string&, const vemra::desktop::Json&) -> vemra::Status {
+    ++sent;
+    return {};
+  };
+  vemra::revit_watcher::EventEndpoint endpoint(options);
+  if (!endpoint.bind()) return 1;
+  std::thread serving([&] { endpoint.serve(); });
+
+  const auto ours = wrk_rate(endpoint.port(), seconds, connections);
+  endpoint.stop();
+  serving.join();
+
+  std::optional<double> keep_alive, one_per_connection;
+  {
+    MinimalServer minimal(false);
+    keep_alive = wrk_rate(minimal.port(), seconds, connections);
+  }
+  {
+    MinimalServer minimal(true);
+    one_per_connection = wrk_rate(minimal.port(), seconds, connections);
+  }
+  if (!ours || !keep_alive || !one_per_connection) {
+    std::fprintf(stderr, "wrk gave no rate\n");
+    return 1;
+  }
+  std::printf("endpoint (parse, sort, emit; one request per connection): %.0f requests/s\n", *ours);
+  std::printf("minimal 200 server, keep-alive:                           %.0f requests/s\n",
+              *keep_alive);
+  std::printf("minimal 200 server, one request per connection:           %.0f requests/s\n",
+              *one_per_connection);
+  std::printf("ratio endpoint / minimal keep-alive:                      %.2f\n",
+              *ours / *keep_alive);
+  std::printf("ratio endpoint / minimal one request per connection:      %.2f\n",
+              *ours / *one_per_connection);
+  std::printf("events sent by the endpoint:                              %ld\n", sent.load());
+  return 0;
+}

@@ -1,0 +1,56 @@
+#include "os/processes.hpp"
+
+#include <cstring>
+
+#include "os/unicode_text.hpp"
+#include "os/utf16.hpp"
+
+#include <windows.h>
+// windows.h first: the Toolhelp header relies on its types.
+#include <tlhelp32.h>
+
+namespace vemra::os {
+namespace {
+
+static_assert(sizeof(PROCESSENTRY32W) == 568);
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
+std::string entry_name(const PROCESSENTRY32W& entry) {
+  const auto* units = reinterpret_cast<const char16_t*>(entry.szExeFile);
+  return decode_utf16_lossy(units, length_up_to_nul(units, MAX_PATH));
+}
+
+// Walks a fresh snapshot of every process until `visit` returns true.
+template <class Visit>
+bool for_each_process_name(Visit visit) {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  PROCESSENTRY32W entry;
+  std::memset(&entry, 0, sizeof entry);
+  entry.dwSize = sizeof entry;
+  bool found = false;
+  if (Process32FirstW(snapshot, &entry)) {
+    do {
+      found = visit(entry_name(entry));
+    } while (!found && Process32NextW(snapshot, &entry));
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+}  // namespace
+
+bool is_process_running(std::string_view name) {
+  return for_each_process_name([&](const std::string& image) { return lower_case(image) == name; });
+}
+
+std::vector<std::string> running_process_names() {
+  std::vector<std::string> names;
+  for_each_process_name([&](const std::string& image) {
+    names.push_back(image);
+    return false;
+  });
+  return names;
+}
+
+}  // namespace vemra::os

@@ -1,0 +1,80 @@
+#include "revit_watcher/activity_watcher.hpp"
+
+#include <thread>
+
+#include "os/input_idle.hpp"
+#include "os/processes.hpp"
+#include "revit_watcher/title_parser.hpp"
+#include "revit_watcher/watched_apps.hpp"
+
+namespace vemra::revit_watcher {
+
+WatcherEnvironment system_watcher_environment(desktop::AppHandle app) {
+  return WatcherEnvironment{
+      .sleep = [](std::chrono::seconds duration) { std::this_thread::sleep_for(duration); },
+      .now = [] { return std::chrono::system_clock::now(); },
+      .milliseconds_since_last_input = [] { return os::milliseconds_since_last_input(); },
+      .is_process_running = [](std::string_view name) { return os::is_process_running(name); },
+      .foreground_app = [] { return os::foreground_app(); },
+      .emit = app_emitter(std::move(app)),
+  };
+}
+
+ActivityWatcher::ActivityWatcher(WatcherEnvironment environment) : env_(std::move(environment)) {}
+
+void ActivityWatcher::run_pass() {
+  check_idle();
+  report_closed_tools();
+  report_document_in_front();
+}
+
+void ActivityWatcher::run_forever() {
+  for (;;) {
+    env_.sleep(std::chrono::seconds(WATCH_INTERVAL_SECS));
+    try {
+      run_pass();
+    } catch (...) {
+      // Nothing the pass meets may end the thread: the next pass starts afresh.
+    }
+  }
+}
+
+std::string ActivityWatcher::now_stamp() const {
+  return utc_time_stamp(env_.now());
+}
+
+void ActivityWatcher::check_idle() {
+  const auto idle = env_.milliseconds_since_last_input();
+  if (!idle) return;
+  const bool is_idle = *idle >= IDLE_THRESHOLD_MS;
+  if (is_idle && !was_idle_) {
+    send_idle_event(env_.emit, IdleEvent{IDLE_DETECTED, *idle / MS_PER_MINUTE, now_stamp()});
+  }
+  was_idle_ = is_idle;
+}
+
+void ActivityWatcher::report_closed_tools() {
+  for (const auto& app : WATCHED_APPS) {
+    if (env_.is_process_running(app.name)) continue;
+    const auto remembered = last_doc_by_app_.find(app.name);
+    if (remembered == last_doc_by_app_.end()) continue;
+    DocEvent closed{DOC_CLOSED, std::move(remembered->second), std::nullopt, ""};
+    last_doc_by_app_.erase(remembered);
+    closed.timestamp = now_stamp();
+    send_doc_event(env_.emit, closed);
+  }
+}
+
+void ActivityWatcher::report_document_in_front() {
+  const auto front = env_.foreground_app();
+  if (!front) return;
+  for (const auto& app : WATCHED_APPS) {
+    if (app.name != front->exe_name) continue;
+    std::string doc = parse_title(front->window_title, app.extensions);
+    last_doc_by_app_[app.name] = doc;
+    send_doc_event(env_.emit, DocEvent{DOC_CHANGED, std::move(doc), std::nullopt, now_stamp()});
+    return;
+  }
+}
+
+}  // namespace vemra::revit_watcher

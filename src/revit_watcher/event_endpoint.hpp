@@ -1,0 +1,68 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "os/result.hpp"
+#include "revit_watcher/records.hpp"
+
+namespace vemra::revit_watcher {
+
+inline constexpr const char* REVIT_SERVER_HOST = "127.0.0.1";
+inline constexpr int REVIT_SERVER_PORT = 47823;
+inline constexpr std::string_view REVIT_EVENTS_PATH = "/events/revit";
+
+// What the endpoint needs to decide on a request before it reads the body.
+struct RequestHead {
+  std::string_view method;
+  std::string_view target;  // raw, as in the request line
+  std::vector<std::string_view> host_values;
+  bool has_origin = false;
+};
+
+// 403 for a request that did not come from a local program addressing this
+// endpoint (a Host other than 127.0.0.1 or localhost with the endpoint's port,
+// or any Origin, which only web pages send); 404 for any method or target but
+// POST "/events/revit"; 0 when the body is to be read.
+int gate_status(const RequestHead& head, int port);
+
+// Sends the value the body holds and gives 200, or gives 400 without sending.
+int answer_body(std::string_view body, const Emitter& emit);
+
+struct EndpointOptions {
+  std::string host = REVIT_SERVER_HOST;
+  int port = REVIT_SERVER_PORT;  // 0 picks a free port
+  Emitter emit;
+  // A body longer than this is answered 400 without being read further.
+  std::size_t max_body_bytes = 1 << 20;
+  // How long one request's body may take to arrive in all, and one read of it.
+  std::chrono::seconds body_deadline{10};
+  std::chrono::seconds read_timeout{5};
+};
+
+// The loopback endpoint of the Revit add-in: one request handled at a time.
+class EventEndpoint {
+ public:
+  explicit EventEndpoint(EndpointOptions options);
+  ~EventEndpoint();
+  EventEndpoint(const EventEndpoint&) = delete;
+  EventEndpoint& operator=(const EventEndpoint&) = delete;
+
+  // Listens on the host and port; the error carries the system's text.
+  Status bind();
+  // The port listened on, once bound.
+  int port() const;
+  // Answers requests until stop() is called (from any thread).
+  void serve();
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vemra::revit_watcher
