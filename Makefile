@@ -1,5 +1,5 @@
 # The two commands of the README: `make run` and `make test`.
-.PHONY: deps build run test format
+.PHONY: deps build run test format format-check
 
 deps:
 	@scripts/install-deps.sh
@@ -16,3 +16,6 @@ test: deps
 
 format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
+
+format-check:
+	@scripts/format-check.sh

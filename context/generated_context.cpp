@@ -10,7 +10,8 @@ namespace {
 constexpr const char* kProductName = "Vemra Tandem";
 constexpr const char* kVersion = "0.4.2";
 constexpr const char* kIdentifier = "com.vemra.tandem";
-constexpr const char* kReleaseManifestPath = "/storage/v1/object/public/tandem-releases/latest.json";
+constexpr const char* kReleaseManifestPath =
+    "/storage/v1/object/public/tandem-releases/latest.json";
 
 WindowConfig panel_window() {
   WindowConfig w;

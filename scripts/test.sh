@@ -38,6 +38,7 @@ windows_build_and_test() {
 }
 npm_suite() { (cd "$1" && npm test --silent); }
 
+step "C++ format check" scripts/format-check.sh
 step "native build" native_build
 step "native unit tests" native_unit
 step "native integration tests" native_integration

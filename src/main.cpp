@@ -1,3 +1,5 @@
 #include "lib/run.hpp"
 
-int main() { vemra::shell::program_entry(); }
+int main() {
+  vemra::shell::program_entry();
+}

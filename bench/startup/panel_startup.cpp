@@ -17,15 +17,14 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
 }  // namespace
 
 int main() {
-  vemra::shell::RunParts parts{&vemra::context::generated_context,
-                               [](vemra::desktop::CommandCall&) { return false; },
-                               [](const vemra::desktop::AppHandle& app) -> vemra::Status {
-                                 auto* gtk_app = dynamic_cast<vemra::desktop::gtk::GtkApp*>(app.get());
-                                 if (gtk_app == nullptr) return vemra::Error{"not the GTK shell"};
-                                 g_signal_connect(gtk_app->windows().at("panel")->web_view(),
-                                                  "load-changed", G_CALLBACK(on_load_changed),
-                                                  nullptr);
-                                 return {};
-                               }};
+  vemra::shell::RunParts parts{
+      &vemra::context::generated_context, [](vemra::desktop::CommandCall&) { return false; },
+      [](const vemra::desktop::AppHandle& app) -> vemra::Status {
+        auto* gtk_app = dynamic_cast<vemra::desktop::gtk::GtkApp*>(app.get());
+        if (gtk_app == nullptr) return vemra::Error{"not the GTK shell"};
+        g_signal_connect(gtk_app->windows().at("panel")->web_view(), "load-changed",
+                         G_CALLBACK(on_load_changed), nullptr);
+        return {};
+      }};
   vemra::shell::run_with(vemra::context::EMBEDDED_ASSETS, std::move(parts));
 }

@@ -14,14 +14,14 @@ CommandCall::CommandCall(std::string command, Json args, AppHandle app, std::str
 
 std::optional<std::string> CommandCall::required_string(const std::string& key) {
   if (!args_.is_object() || !args_.contains(key)) {
-    reject(invalid_argument_text(command_, key, "command " + command_ + " missing required key " + key));
+    reject(invalid_argument_text(command_, key,
+                                 "command " + command_ + " missing required key " + key));
     return std::nullopt;
   }
   const Json& value = args_[key];
   if (!value.is_string()) {
-    reject(invalid_argument_text(command_, key,
-                                 std::string("invalid type: ") + value.type_name() +
-                                     ", expected a string"));
+    reject(invalid_argument_text(
+        command_, key, std::string("invalid type: ") + value.type_name() + ", expected a string"));
     return std::nullopt;
   }
   return value.get<std::string>();
@@ -33,17 +33,21 @@ std::optional<std::optional<std::string>> CommandCall::optional_string(const std
   }
   const Json& value = args_[key];
   if (!value.is_string()) {
-    reject(invalid_argument_text(command_, key,
-                                 std::string("invalid type: ") + value.type_name() +
-                                     ", expected a string or null"));
+    reject(invalid_argument_text(
+        command_, key,
+        std::string("invalid type: ") + value.type_name() + ", expected a string or null"));
     return std::nullopt;
   }
   return std::optional<std::string>{value.get<std::string>()};
 }
 
-void CommandCall::resolve(const Json& value) { answer(true, value); }
+void CommandCall::resolve(const Json& value) {
+  answer(true, value);
+}
 
-void CommandCall::reject(const std::string& message) { answer(false, Json(message)); }
+void CommandCall::reject(const std::string& message) {
+  answer(false, Json(message));
+}
 
 void CommandCall::answer(bool ok, const Json& value) {
   if (answered_) return;
@@ -52,8 +56,8 @@ void CommandCall::answer(bool ok, const Json& value) {
 }
 
 std::shared_ptr<CommandCall> CommandCall::detach() {
-  auto detached = std::make_shared<CommandCall>(command_, args_, app_, window_label_,
-                                                std::move(responder_));
+  auto detached =
+      std::make_shared<CommandCall>(command_, args_, app_, window_label_, std::move(responder_));
   answered_ = true;  // this object no longer answers
   return detached;
 }

@@ -35,11 +35,10 @@ std::string content_type_for_path(std::string_view path) {
     std::string_view type;
   };
   static constexpr Entry kTypes[] = {
-      {".html", "text/html"},         {".js", "text/javascript"},
-      {".mjs", "text/javascript"},    {".css", "text/css"},
-      {".svg", "image/svg+xml"},      {".png", "image/png"},
-      {".json", "application/json"},  {".ico", "image/x-icon"},
-      {".woff2", "font/woff2"},       {".txt", "text/plain"},
+      {".html", "text/html"},        {".js", "text/javascript"}, {".mjs", "text/javascript"},
+      {".css", "text/css"},          {".svg", "image/svg+xml"},  {".png", "image/png"},
+      {".json", "application/json"}, {".ico", "image/x-icon"},   {".woff2", "font/woff2"},
+      {".txt", "text/plain"},
   };
   for (const auto& entry : kTypes) {
     if (path.size() >= entry.extension.size() &&

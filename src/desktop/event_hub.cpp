@@ -10,7 +10,9 @@ ListenerId EventHub::listen(const std::string& event, Handler handler) {
   return id;
 }
 
-void EventHub::unlisten(ListenerId id) { listeners_.erase(id); }
+void EventHub::unlisten(ListenerId id) {
+  listeners_.erase(id);
+}
 
 void EventHub::dispatch(const std::string& event, const Json& payload) {
   if (page_dispatcher_) page_dispatcher_(event, payload);

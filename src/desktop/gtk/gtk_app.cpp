@@ -14,7 +14,9 @@
 namespace vemra::desktop::gtk {
 namespace {
 
-gint scale_of(GtkWidget* widget) { return std::max(1, gtk_widget_get_scale_factor(widget)); }
+gint scale_of(GtkWidget* widget) {
+  return std::max(1, gtk_widget_get_scale_factor(widget));
+}
 
 GdkPixbuf* pixbuf_from_icon(const context::Icon& icon) {
   if (icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4) return nullptr;
@@ -67,7 +69,9 @@ WebWindow::~WebWindow() {
   g_object_unref(window_);
 }
 
-Result<bool> WebWindow::is_visible() { return static_cast<bool>(gtk_widget_get_visible(window_)); }
+Result<bool> WebWindow::is_visible() {
+  return static_cast<bool>(gtk_widget_get_visible(window_));
+}
 
 Result<PhysicalSize> WebWindow::outer_size() {
   GdkWindow* gdk_window = gtk_widget_get_window(window_);
@@ -148,7 +152,9 @@ ListenerId GtkApp::listen(const std::string& event,
   return events_.listen(event, std::move(handler));
 }
 
-void GtkApp::unlisten(ListenerId id) { events_.unlisten(id); }
+void GtkApp::unlisten(ListenerId id) {
+  events_.unlisten(id);
+}
 
 std::shared_ptr<Window> GtkApp::find_window(const std::string& label) {
   auto it = windows_.find(label);
@@ -188,7 +194,7 @@ Result<Image> GtkApp::load_image_file(const std::filesystem::path& path) {
     return Error{text};
   }
   GdkPixbuf* rgba = gdk_pixbuf_get_has_alpha(loaded) ? g_object_ref(loaded)
-                                                      : gdk_pixbuf_add_alpha(loaded, FALSE, 0, 0, 0);
+                                                     : gdk_pixbuf_add_alpha(loaded, FALSE, 0, 0, 0);
   g_object_unref(loaded);
   Image image;
   image.width = static_cast<std::uint32_t>(gdk_pixbuf_get_width(rgba));

@@ -1,7 +1,7 @@
 #include "os/paths.hpp"
 
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <system_error>
 

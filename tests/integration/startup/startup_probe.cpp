@@ -83,10 +83,13 @@ vemra::Status watch_page(const AppHandle& app) {
   }
   WebKitWebView* view = gtk_app->windows().at("panel")->web_view();
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), new AppHandle(app));
-  g_timeout_add_seconds(30, [](gpointer) -> gboolean {
-    std::puts("PAGE-TIMEOUT");
-    std::exit(2);
-  }, nullptr);
+  g_timeout_add_seconds(
+      30,
+      [](gpointer) -> gboolean {
+        std::puts("PAGE-TIMEOUT");
+        std::exit(2);
+      },
+      nullptr);
   return {};
 }
 
@@ -105,7 +108,9 @@ int main(int argc, char** argv) {
       return vemra::Status{};
     };
   } else if (mode == "failing-setup") {
-    parts.setup_hook = [](const AppHandle&) { return vemra::Status{vemra::Error{"no tray today"}}; };
+    parts.setup_hook = [](const AppHandle&) {
+      return vemra::Status{vemra::Error{"no tray today"}};
+    };
   } else if (mode == "failing-context") {
     parts.make_context = [](const vemra::context::EmbeddedAssets&) -> vemra::context::AppContext {
       throw std::runtime_error("the context could not be built");

@@ -107,8 +107,7 @@ TEST(Startup, ExitCodesAndFailureReports) {
       {{kProbe, "failing-context"},
        true,
        101,
-       {"thread 'context-builder' failed at src/lib/run.cpp:",
-        "\nthe context could not be built\n",
+       {"thread 'context-builder' failed at src/lib/run.cpp:", "\nthe context could not be built\n",
         "\nthe application context failed during its creation\n"}},
       {{kProbe, "exit", "0"},
        false,
@@ -122,7 +121,8 @@ TEST(Startup, ExitCodesAndFailureReports) {
     if (c.stderr_parts.empty()) {
       EXPECT_EQ(o.err, "") << name;
     }
-    for (const auto& part : c.stderr_parts) EXPECT_TRUE(contains(o.err, part)) << name << ": " << o.err;
+    for (const auto& part : c.stderr_parts)
+      EXPECT_TRUE(contains(o.err, part)) << name << ": " << o.err;
   }
 }
 

@@ -85,10 +85,10 @@ TEST(GeneratedContext, PackageAndBundle) {
   EXPECT_EQ(info.name, "Vemra Tandem");
   EXPECT_EQ(info.version, (SemanticVersion{0, 4, 2}));
   EXPECT_EQ(info.crate_name, "vemra-tandem");
-  EXPECT_EQ(context().bundle_icons,
-            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                      "icons/128x128@2x.png", "icons/icon.icns",
-                                      "icons/icon.ico"}));
+  EXPECT_EQ(
+      context().bundle_icons,
+      (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                "icons/icon.icns", "icons/icon.ico"}));
   EXPECT_EQ(context().build.frontend_dist, "../dist");
 }
 

@@ -20,7 +20,9 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-const context::EmbeddedAssets& assets() { return context::EMBEDDED_ASSETS; }
+const context::EmbeddedAssets& assets() {
+  return context::EMBEDDED_ASSETS;
+}
 
 TEST(EmbeddedAssets, HoldsTheFourFilesInOrder) {
   ASSERT_EQ(assets().entries.size(), 4u);

@@ -46,8 +46,10 @@ TEST(WindowsResources, VersionResourceNamesTheProduct) {
   struct Case {
     const wchar_t* name;
     const wchar_t* value;
-  } cases[] = {{L"ProductName", L"Vemra Tandem"}, {L"FileDescription", L"Vemra Tandem"},
-               {L"CompanyName", L"vemra"},        {L"FileVersion", L"0.4.2"},
+  } cases[] = {{L"ProductName", L"Vemra Tandem"},
+               {L"FileDescription", L"Vemra Tandem"},
+               {L"CompanyName", L"vemra"},
+               {L"FileVersion", L"0.4.2"},
                {L"ProductVersion", L"0.4.2"}};
   for (const auto& c : cases) EXPECT_EQ(version_string(data, c.name), c.value) << c.name;
 
@@ -67,10 +69,11 @@ TEST(WindowsResources, IconComesInFourSizes) {
   ASSERT_NE(header, nullptr);
   auto* entries = reinterpret_cast<const GroupIconEntry*>(header + 1);
   std::vector<int> sizes;
-  for (WORD i = 0; i < header->count; ++i) sizes.push_back(entries[i].width == 0 ? 256 : entries[i].width);
+  for (WORD i = 0; i < header->count; ++i)
+    sizes.push_back(entries[i].width == 0 ? 256 : entries[i].width);
   EXPECT_EQ(sizes, (std::vector<int>{16, 32, 128, 256}));
-  HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1),
-                                             IMAGE_ICON, 32, 32, 0));
+  HICON icon = static_cast<HICON>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, 0));
   EXPECT_NE(icon, nullptr);
   if (icon != nullptr) DestroyIcon(icon);
 }
