@@ -49,6 +49,14 @@ void CommandCall::reject(const std::string& message) {
   answer(false, Json(message));
 }
 
+void CommandCall::answer_status(const Status& status) {
+  if (status) {
+    resolve(nullptr);
+  } else {
+    reject(status.error().message);
+  }
+}
+
 void CommandCall::answer(bool ok, const Json& value) {
   if (answered_) return;
   answered_ = true;

@@ -36,6 +36,8 @@ class CommandCall {
 
   void resolve(const Json& value);
   void reject(const std::string& message);
+  // Answers JSON null for a success, the error's display text for a failure.
+  void answer_status(const Status& status);
   bool answered() const { return answered_; }
 
   // Splits the call so that it can be answered after the caller's stack has

@@ -10,14 +10,6 @@
 namespace vemra::shell {
 namespace {
 
-void answer(desktop::CommandCall& call, const Status& status) {
-  if (status) {
-    call.resolve(nullptr);
-  } else {
-    call.reject(status.error().message);
-  }
-}
-
 Status show_panel(desktop::App& app) {
   auto panel = get_panel_window(app);
   if (!panel) return {};
@@ -49,7 +41,7 @@ bool dispatch_command_with(desktop::CommandCall& call,
                            const std::shared_ptr<os::CredentialBackend>& credentials) {
   const std::string& name = call.command();
   if (name == "show_panel") {
-    answer(call, show_panel(*call.app()));
+    call.answer_status(show_panel(*call.app()));
   } else if (name == "keychain_get") {
     auto key = call.required_string("key");
     if (!key) return true;
@@ -60,19 +52,19 @@ bool dispatch_command_with(desktop::CommandCall& call,
     if (!key) return true;
     auto value = call.required_string("value");
     if (!value) return true;
-    answer(call, keychain_set(*key, *value, credentials));
+    call.answer_status(keychain_set(*key, *value, credentials));
   } else if (name == "keychain_delete") {
     auto key = call.required_string("key");
     if (!key) return true;
-    answer(call, keychain_delete(*key, credentials));
+    call.answer_status(keychain_delete(*key, credentials));
   } else if (name == "set_tray_icon") {
     auto state = call.required_string("state");
     if (!state) return true;
-    answer(call, set_tray_icon(*call.app(), *state));
+    call.answer_status(set_tray_icon(*call.app(), *state));
   } else if (name == "set_tray_tooltip") {
     auto text = call.optional_string("text");
     if (!text) return true;
-    answer(call, set_tray_tooltip(*call.app(), *text));
+    call.answer_status(set_tray_tooltip(*call.app(), *text));
   } else {
     return false;
   }

@@ -12,14 +12,18 @@
 
 namespace vemra::shell {
 
-void run_with(const context::EmbeddedAssets& assets, RunParts parts) {
-  desktop::ApplicationBuilder builder;
+void enable_shell_services(desktop::ApplicationBuilder& builder) {
   builder.enable_service(desktop::services::make_opener_service())
       .enable_service(desktop::services::make_autostart_service())
       .enable_service(desktop::services::make_notification_service())
       .enable_service(desktop::services::make_store_service())
       .enable_service(desktop::services::make_updater_service())
       .enable_service(desktop::services::make_process_service());
+}
+
+void run_with(const context::EmbeddedAssets& assets, RunParts parts) {
+  desktop::ApplicationBuilder builder;
+  enable_shell_services(builder);
   builder.set_command_handler(std::move(parts.command_handler));
   builder.set_setup_hook(std::move(parts.setup_hook));
 

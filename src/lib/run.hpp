@@ -19,6 +19,11 @@ struct RunParts {
   desktop::SetupHook setup_hook;
 };
 
+// Enables the program's six shell services, in their order: URL opener, start
+// at login (no extra launch arguments), notifications, store files, updater,
+// process control.
+void enable_shell_services(desktop::ApplicationBuilder& builder);
+
 // Assembles the application from `parts` and runs its event loop; never returns.
 [[noreturn]] void run_with(const context::EmbeddedAssets& assets, RunParts parts);
 

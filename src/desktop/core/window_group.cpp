@@ -46,9 +46,9 @@ class WindowGroup final : public Service {
       return true;
     }
     if (command == "start_dragging") {
-      answer(call, window->start_dragging());
+      call.answer_status(window->start_dragging());
     } else if (command == "internal_toggle_maximize") {
-      answer(call, window->toggle_maximize());
+      call.answer_status(window->toggle_maximize());
     } else if (command == "cursor_position") {
       call.resolve(position_json(window->cursor_position()));
     } else if (command == "current_monitor") {
@@ -68,14 +68,6 @@ class WindowGroup final : public Service {
   }
 
  private:
-  static void answer(CommandCall& call, const Status& status) {
-    if (status) {
-      call.resolve(nullptr);
-    } else {
-      call.reject(status.error().message);
-    }
-  }
-
   static void monitor_from_point(WindowControl& window, CommandCall& call) {
     const Json& args = call.args();
     if (!args.is_object() || !args.contains("x") || !args["x"].is_number() || !args.contains("y") ||

@@ -10,6 +10,7 @@
 #include "desktop/gtk/tray.hpp"
 #include "desktop/gtk/x11_focus.hpp"
 #include "os/paths.hpp"
+#include "os/url_handler.hpp"
 
 namespace vemra::desktop::gtk {
 namespace {
@@ -211,13 +212,7 @@ Result<Image> GtkApp::load_image_file(const std::filesystem::path& path) {
 }
 
 Status GtkApp::open_url(const std::string& url) {
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-    std::string text = error != nullptr ? error->message : "cannot open " + url;
-    if (error != nullptr) g_error_free(error);
-    return Error{text};
-  }
-  return {};
+  return os::open_with_default_handler(url);
 }
 
 void GtkApp::exit(int code) {

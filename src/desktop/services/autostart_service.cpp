@@ -23,9 +23,9 @@ class AutostartService final : public Service {
         call.reject(executable.error().message);
         return true;
       }
-      answer(call, os::enable_start_at_login(app_name_, executable.value()));
+      call.answer_status(os::enable_start_at_login(app_name_, executable.value()));
     } else if (command == "disable") {
-      answer(call, os::disable_start_at_login(app_name_));
+      call.answer_status(os::disable_start_at_login(app_name_));
     } else if (command == "is_enabled") {
       auto enabled = os::start_at_login_enabled(app_name_);
       if (enabled) {
@@ -40,14 +40,6 @@ class AutostartService final : public Service {
   }
 
  private:
-  static void answer(CommandCall& call, const Status& status) {
-    if (status) {
-      call.resolve(nullptr);
-    } else {
-      call.reject(status.error().message);
-    }
-  }
-
   std::string app_name_;
 };
 

@@ -66,12 +66,7 @@ class NotificationService final : public Service, public PageObserver {
     }
     auto pending = call.detach();
     worker_.post([pending, app_name = app_name_, title, body] {
-      Status status = os::show_desktop_notification(app_name, title, body);
-      if (status) {
-        pending->resolve(nullptr);
-      } else {
-        pending->reject(status.error().message);
-      }
+      pending->answer_status(os::show_desktop_notification(app_name, title, body));
     });
   }
 

@@ -41,12 +41,7 @@ class OpenerService final : public Service {
       call.reject("opening an address with a named program is not supported by this shell");
       return;
     }
-    Status status = os::open_with_default_handler(*url);
-    if (status) {
-      call.resolve(nullptr);
-    } else {
-      call.reject(status.error().message);
-    }
+    call.answer_status(os::open_with_default_handler(*url));
   }
 
   std::vector<context::Capability> capabilities_;

@@ -109,12 +109,7 @@ class StoreService final : public Service, public ResourceOwner {
     writer_.post([pending, path, text = std::move(text)] {
       std::error_code ec;
       fs::create_directories(path.parent_path(), ec);
-      Status status = os::replace_file_atomically(path, text);
-      if (status) {
-        pending->resolve(nullptr);
-      } else {
-        pending->reject(status.error().message);
-      }
+      pending->answer_status(os::replace_file_atomically(path, text));
     });
   }
 

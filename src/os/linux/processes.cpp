@@ -1,4 +1,4 @@
-#include "os/processes.hpp"
+#include "os/process_walk.hpp"
 
 #include <dirent.h>
 
@@ -6,14 +6,10 @@
 #include <memory>
 
 #include "os/linux/proc_image_name.hpp"
-#include "os/unicode_text.hpp"
 
 namespace vemra::os {
-namespace {
 
-// Calls `visit` with the image name of every process until it returns true.
-template <class Visit>
-bool for_each_process_name(Visit visit) {
+bool for_each_process_name(const std::function<bool(const std::string& image)>& visit) {
   const std::unique_ptr<DIR, int (*)(DIR*)> proc(opendir("/proc"), closedir);
   if (!proc) return false;
   while (const dirent* entry = readdir(proc.get())) {
@@ -26,22 +22,6 @@ bool for_each_process_name(Visit visit) {
     }
   }
   return false;
-}
-
-}  // namespace
-
-bool is_process_running(std::string_view name) {
-  return for_each_process_name(
-      [&](const std::string& image) { return lower_case(to_valid_utf8(image)) == name; });
-}
-
-std::vector<std::string> running_process_names() {
-  std::vector<std::string> names;
-  for_each_process_name([&](const std::string& image) {
-    names.push_back(image);
-    return false;
-  });
-  return names;
 }
 
 }  // namespace vemra::os

@@ -17,18 +17,6 @@ Result<std::filesystem::path> executable_path() {
   return std::filesystem::path(buffer);
 }
 
-Result<std::filesystem::path> resource_dir(const std::string& relative_from_bin) {
-  auto exe = executable_path();
-  if (!exe) return exe.error();
-  std::error_code ec;
-  auto dir = std::filesystem::weakly_canonical(exe.value().parent_path() / relative_from_bin, ec);
-  if (ec) return Error{"cannot resolve the resource directory: " + ec.message()};
-  if (!std::filesystem::is_directory(dir, ec)) {
-    return Error{"the resource directory " + dir.string() + " does not exist"};
-  }
-  return dir;
-}
-
 Result<std::filesystem::path> user_data_dir(const std::string& identifier) {
   PWSTR roaming = nullptr;
   if (FAILED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &roaming))) {

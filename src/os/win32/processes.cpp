@@ -1,8 +1,7 @@
-#include "os/processes.hpp"
+#include "os/process_walk.hpp"
 
 #include <cstring>
 
-#include "os/unicode_text.hpp"
 #include "os/utf16.hpp"
 
 #include <windows.h>
@@ -20,9 +19,9 @@ std::string entry_name(const PROCESSENTRY32W& entry) {
   return decode_utf16_lossy(units, length_up_to_nul(units, MAX_PATH));
 }
 
-// Walks a fresh snapshot of every process until `visit` returns true.
-template <class Visit>
-bool for_each_process_name(Visit visit) {
+}  // namespace
+
+bool for_each_process_name(const std::function<bool(const std::string& image)>& visit) {
   const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return false;
   PROCESSENTRY32W entry;
@@ -36,21 +35,6 @@ bool for_each_process_name(Visit visit) {
   }
   CloseHandle(snapshot);
   return found;
-}
-
-}  // namespace
-
-bool is_process_running(std::string_view name) {
-  return for_each_process_name([&](const std::string& image) { return lower_case(image) == name; });
-}
-
-std::vector<std::string> running_process_names() {
-  std::vector<std::string> names;
-  for_each_process_name([&](const std::string& image) {
-    names.push_back(image);
-    return false;
-  });
-  return names;
 }
 
 }  // namespace vemra::os

@@ -14,6 +14,7 @@
 #include "context/app_context.hpp"
 #include "desktop/gtk/asset_scheme.hpp"
 #include "desktop/services/services.hpp"
+#include "lib/run.hpp"
 
 namespace bridge_test {
 namespace {
@@ -187,12 +188,7 @@ Shell& Shell::get() {
 Shell::Shell() {
   using namespace vemra;
   desktop::ApplicationBuilder builder;
-  builder.enable_service(desktop::services::make_opener_service())
-      .enable_service(desktop::services::make_autostart_service())
-      .enable_service(desktop::services::make_notification_service())
-      .enable_service(desktop::services::make_store_service())
-      .enable_service(desktop::services::make_updater_service())
-      .enable_service(desktop::services::make_process_service());
+  shell::enable_shell_services(builder);
   builder.set_command_handler([](desktop::CommandCall& call) {
     if (call.command() != "test_echo") return false;
     call.resolve(call.args());

@@ -6,6 +6,7 @@ import { createClient, type SupabaseClient } from "@supabase/supabase-js";
 import { inject, vi } from "vitest";
 import { BACKEND_ANON_KEY } from "../../config";
 import { installBridgeDouble, type BridgeDouble } from "../../platform/testing/bridgeDouble";
+import type { TimeEntryColumns } from "../../features/records";
 import type { NetworkLink } from "./networkLink";
 
 /** The page's connection to the back end; cut it to go offline. */
@@ -75,16 +76,7 @@ export async function createAccount(options: { orgId?: string; projects?: TestPr
   return { email, password, userId, orgId, projects };
 }
 
-export interface EntryRecord {
-  id: string;
-  org_id: string;
-  project_id: string;
-  stage_id: string | null;
-  profile_id: string;
-  started_at: string;
-  ended_at: string | null;
-  is_manual: boolean;
-}
+export type EntryRecord = TimeEntryColumns;
 
 /** Every time entry of a profile, oldest first, as the back end holds it. */
 export function entriesOf(profileId: string): Promise<EntryRecord[]> {

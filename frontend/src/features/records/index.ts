@@ -8,5 +8,6 @@ export {
   stopEntry,
   type CompletedEntry,
   type NewEntry,
+  type TimeEntryColumns,
   type TimeEntryRow,
 } from "./timeEntries";

@@ -3,8 +3,8 @@ import { backendClient } from "../../backend";
 /** Every column of an entry, with its project and stage embedded. */
 export const ENTRY_SELECT = "*, project:projects(id, name), stage:project_stages(id, name)";
 
-/** A row of `time_entries` read with `ENTRY_SELECT`. */
-export interface TimeEntryRow {
+/** The columns of `time_entries` the panel reads or writes. */
+export interface TimeEntryColumns {
   id: string;
   org_id: string;
   project_id: string;
@@ -13,6 +13,10 @@ export interface TimeEntryRow {
   started_at: string;
   ended_at: string | null;
   is_manual: boolean;
+}
+
+/** A row of `time_entries` read with `ENTRY_SELECT`. */
+export interface TimeEntryRow extends TimeEntryColumns {
   project: { id: string; name: string | null } | null;
   stage: { id: string; name: string | null } | null;
   [column: string]: unknown;
