@@ -2,6 +2,12 @@ import js from "@eslint/js";
 import tseslint from "typescript-eslint";
 import reactHooks from "eslint-plugin-react-hooks";
 
+const clientCreation = {
+  name: "@supabase/supabase-js",
+  importNames: ["createClient"],
+  message: "Only src/backend/ creates the back-end client.",
+};
+
 const bridgeAccess = {
   selector: "MemberExpression[property.name='__TANDEM_BRIDGE__']",
   message: "Only src/platform/ reaches the shell's bridge.",
@@ -21,13 +27,7 @@ export default tseslint.config(
       "no-restricted-imports": [
         "error",
         {
-          paths: [
-            {
-              name: "@supabase/supabase-js",
-              importNames: ["createClient"],
-              message: "Only src/backend/ creates the back-end client.",
-            },
-          ],
+          paths: [clientCreation],
           patterns: [
             {
               group: ["**/platform/bridge", "**/platform/bridge.ts"],
@@ -45,13 +45,7 @@ export default tseslint.config(
       "no-restricted-imports": [
         "error",
         {
-          paths: [
-            {
-              name: "@supabase/supabase-js",
-              importNames: ["createClient"],
-              message: "Only src/backend/ creates the back-end client.",
-            },
-          ],
+          paths: [clientCreation],
           patterns: [
             {
               // features sit two levels down: ../../backend, ../../platform and

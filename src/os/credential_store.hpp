@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "os/result.hpp"
+
 namespace vemra::os {
 
 // Limits of the Windows credential store, which every backend keeps so that a
@@ -38,35 +40,7 @@ CredentialError no_entry_error();
 
 // A value or a CredentialError.
 template <class T>
-class [[nodiscard]] CredentialResult {
- public:
-  CredentialResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  CredentialResult(CredentialError error) : state_(std::in_place_index<1>, std::move(error)) {}
-
-  bool ok() const { return state_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() & { return std::get<0>(state_); }
-  const T& value() const& { return std::get<0>(state_); }
-  T&& value() && { return std::get<0>(std::move(state_)); }
-  const CredentialError& error() const { return std::get<1>(state_); }
-
- private:
-  std::variant<T, CredentialError> state_;
-};
-
-template <>
-class [[nodiscard]] CredentialResult<void> {
- public:
-  CredentialResult() = default;
-  CredentialResult(CredentialError error) : error_(std::move(error)) {}
-
-  bool ok() const { return !error_.has_value(); }
-  explicit operator bool() const { return ok(); }
-  const CredentialError& error() const { return *error_; }
-
- private:
-  std::optional<CredentialError> error_;
-};
+using CredentialResult = Result<T, CredentialError>;
 
 using CredentialStatus = CredentialResult<void>;
 
