@@ -19,6 +19,8 @@ export const DEFAULTS = {
   // A rotated refresh token answers again for this long (an answer lost on the way).
   refreshReuseIntervalMs: 10_000,
   seed: true,
+  // Tests of clients that must cope with data the rule forbids turn it off.
+  openEntryRule: true,
   demoEmail: 'demo@vemra.test',
   demoPassword: 'tandem-demo-2026',
   migrationsDir: path.join(REPOSITORY_DIR, 'supabase', 'migrations'),
@@ -58,6 +60,10 @@ export function readSettings(argv = process.argv.slice(2), env = process.env) {
     const arg = argv[i];
     if (arg === '--no-seed') {
       settings.seed = false;
+      continue;
+    }
+    if (arg === '--without-open-entry-rule') {
+      settings.openEntryRule = false;
       continue;
     }
     if (arg === '--in-memory') {

@@ -18,6 +18,9 @@ export async function startServer(options = {}) {
   const settings = { ...DEFAULTS, ...options };
   const keys = new Keys(settings.jwtSecret, settings.accessTokenLifetime);
   const db = await Database.open(settings);
+  if (!settings.openEntryRule) {
+    await db.pg.exec('drop index if exists public.time_entries_one_open_per_profile');
+  }
   let temporaryStorage = null;
   let storageDir = settings.storageDir;
   if (!storageDir) {

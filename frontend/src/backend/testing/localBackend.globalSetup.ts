@@ -25,7 +25,9 @@ export default async function setup(project: TestProject) {
   const devserverDir = process.env.VEMRA_DEVSERVER_DIR ?? path.resolve(FRONTEND_DIR, "../devserver");
   const entry = path.join(devserverDir, "src/main.js");
   if (!existsSync(entry)) throw new Error(`the local back end is missing: ${entry}`);
-  child = spawn(process.execPath, [entry, "--port", "0", "--in-memory"], {
+  // Without the one-open-entry rule: the front end itself must keep a profile at
+  // one open entry, and a test can make the state a broken client would leave.
+  child = spawn(process.execPath, [entry, "--port", "0", "--in-memory", "--without-open-entry-rule"], {
     cwd: devserverDir,
     stdio: ["ignore", "pipe", "pipe"],
   });

@@ -2,6 +2,7 @@ import { act, cleanup, renderHook } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import {
+  adminClient,
   closePages,
   createAccount,
   entriesOf,
@@ -204,28 +205,31 @@ describe("the timer against the local back end", () => {
     const { page, timer, project } = await timerPage(account);
     act(() => timer().selectProject(project));
     await act(() => timer().start());
-    // The back end of this repository forbids a second open entry, so its
-    // answer to the running-entry read is doubled on the way to the page.
-    const realFetch = globalThis.fetch;
-    let doubledReads = 0;
-    vi.spyOn(globalThis, "fetch").mockImplementation(async (input, init) => {
-      const answer = await realFetch(input, init);
-      const url = String(input instanceof Request ? input.url : input);
-      if (!url.includes("/rest/v1/time_entries") || !url.includes("ended_at=is.null") || (init?.method ?? "GET") !== "GET") {
-        return answer;
-      }
-      doubledReads++;
-      const rows = (await answer.json()) as unknown[];
-      return new Response(JSON.stringify([...rows, ...rows]), { status: 200, headers: answer.headers });
-    });
-    await expect(page.records.fetchRunningEntry(account.userId)).rejects.toMatchObject({ code: "PGRST116" });
     const before = timer();
-    const device = await otherDevice(account);
-    await device.from("profiles").select("id");
-    await device.from("time_entries").update({ is_manual: false }).eq("profile_id", account.userId);
-    await eventually(() => doubledReads >= 2);
+    const realFetch = globalThis.fetch;
+    let runningEntryReads = 0;
+    vi.spyOn(globalThis, "fetch").mockImplementation((input, init) => {
+      const url = String(input instanceof Request ? input.url : input);
+      if (url.includes("/rest/v1/time_entries") && url.includes("ended_at=is.null")) runningEntryReads++;
+      return realFetch(input, init);
+    });
+    // What a broken client elsewhere would leave: a second open entry of the same profile.
+    const { error } = await adminClient()
+      .from("time_entries")
+      .insert({
+        org_id: account.orgId,
+        project_id: project.id,
+        stage_id: account.projects[0]!.stageId,
+        profile_id: account.userId,
+        started_at: new Date(Date.now() - 60_000).toISOString(),
+        is_manual: false,
+      });
+    expect(error).toBeNull();
+    await expect(page.records.fetchRunningEntry(account.userId)).rejects.toMatchObject({ code: "PGRST116" });
+    // The insert reaches the timer's change feed, whose refresh reads and fails too.
+    await eventually(() => runningEntryReads >= 2);
     await new Promise((resolve) => setTimeout(resolve, 200));
     expect(timer()).toMatchObject({ mode: "running", project: before.project, hasPendingSync: false });
-    expect(await openEntries(account)).toHaveLength(1);
+    expect(await openEntries(account)).toHaveLength(2);
   });
 });
