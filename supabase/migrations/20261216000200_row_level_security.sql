@@ -59,21 +59,31 @@ create policy "own time entries are readable" on public.time_entries
   for select to authenticated
   using (profile_id = auth.uid());
 
--- An entry is booked by its owner, in the owner's organisation, on a project of
--- that organisation and, when given, a stage of that project.
+-- Whether an entry may be booked by the signed-in user: in the user's
+-- organisation, on a project of that organisation and, when given, on a stage
+-- of that project. Security invoker: the user's own read rules apply.
+create function public.is_bookable_entry(entry_org uuid, entry_project uuid, entry_stage uuid)
+returns boolean
+language sql stable security invoker
+set search_path = ''
+as $$
+  select entry_org = public.current_org_id()
+    and exists (
+      select 1 from public.projects p where p.id = entry_project and p.org_id = entry_org
+    )
+    and (entry_stage is null or exists (
+      select 1 from public.project_stages s where s.id = entry_stage and s.project_id = entry_project
+    ))
+$$;
+revoke all on function public.is_bookable_entry(uuid, uuid, uuid) from public, anon;
+grant execute on function public.is_bookable_entry(uuid, uuid, uuid) to authenticated, service_role;
+
+-- An entry is booked by its owner, under the rule above.
 create policy "own time entries can be inserted" on public.time_entries
   for insert to authenticated
   with check (
     profile_id = auth.uid()
-    and org_id = public.current_org_id()
-    and exists (
-      select 1 from public.projects p
-      where p.id = time_entries.project_id and p.org_id = time_entries.org_id
-    )
-    and (stage_id is null or exists (
-      select 1 from public.project_stages s
-      where s.id = time_entries.stage_id and s.project_id = time_entries.project_id
-    ))
+    and public.is_bookable_entry(org_id, project_id, stage_id)
   );
 
 create policy "own time entries can be updated" on public.time_entries
@@ -81,15 +91,7 @@ create policy "own time entries can be updated" on public.time_entries
   using (profile_id = auth.uid())
   with check (
     profile_id = auth.uid()
-    and org_id = public.current_org_id()
-    and exists (
-      select 1 from public.projects p
-      where p.id = time_entries.project_id and p.org_id = time_entries.org_id
-    )
-    and (stage_id is null or exists (
-      select 1 from public.project_stages s
-      where s.id = time_entries.stage_id and s.project_id = time_entries.project_id
-    ))
+    and public.is_bookable_entry(org_id, project_id, stage_id)
   );
 
 create policy "own and organisation-wide notifications are readable" on public.notifications
