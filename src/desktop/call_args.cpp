@@ -10,29 +10,17 @@ const Json* find_arg(CommandCall& call, const std::string& key) {
   return it == args.end() ? nullptr : &*it;
 }
 
-void reject_missing(CommandCall& call, const std::string& key) {
-  call.reject(invalid_argument_text(call.command(), key,
-                                    "command " + call.command() + " missing required key " + key));
-}
-
-void reject_type(CommandCall& call, const std::string& key, const Json& value,
-                 const char* expected) {
-  call.reject(invalid_argument_text(
-      call.command(), key,
-      std::string("invalid type: ") + value.type_name() + ", expected " + expected));
-}
-
 }  // namespace
 
 std::optional<std::uint64_t> required_unsigned(CommandCall& call, const std::string& key) {
   const Json* value = find_arg(call, key);
   if (value == nullptr) {
-    reject_missing(call, key);
+    call.reject_missing_argument(key);
     return std::nullopt;
   }
   if (!value->is_number_unsigned() &&
       !(value->is_number_integer() && value->get<std::int64_t>() >= 0)) {
-    reject_type(call, key, *value, "an unsigned integer");
+    call.reject_argument_type(key, *value, "an unsigned integer");
     return std::nullopt;
   }
   return value->get<std::uint64_t>();
@@ -41,11 +29,11 @@ std::optional<std::uint64_t> required_unsigned(CommandCall& call, const std::str
 std::optional<std::int64_t> required_integer(CommandCall& call, const std::string& key) {
   const Json* value = find_arg(call, key);
   if (value == nullptr) {
-    reject_missing(call, key);
+    call.reject_missing_argument(key);
     return std::nullopt;
   }
   if (!value->is_number_integer()) {
-    reject_type(call, key, *value, "an integer");
+    call.reject_argument_type(key, *value, "an integer");
     return std::nullopt;
   }
   return value->get<std::int64_t>();
@@ -54,7 +42,7 @@ std::optional<std::int64_t> required_integer(CommandCall& call, const std::strin
 std::optional<Json> required_value(CommandCall& call, const std::string& key) {
   const Json* value = find_arg(call, key);
   if (value == nullptr) {
-    reject_missing(call, key);
+    call.reject_missing_argument(key);
     return std::nullopt;
   }
   return *value;
@@ -63,11 +51,11 @@ std::optional<Json> required_value(CommandCall& call, const std::string& key) {
 std::optional<Json> required_array(CommandCall& call, const std::string& key) {
   const Json* value = find_arg(call, key);
   if (value == nullptr) {
-    reject_missing(call, key);
+    call.reject_missing_argument(key);
     return std::nullopt;
   }
   if (!value->is_array()) {
-    reject_type(call, key, *value, "an array");
+    call.reject_argument_type(key, *value, "an array");
     return std::nullopt;
   }
   return *value;

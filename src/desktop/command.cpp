@@ -14,14 +14,12 @@ CommandCall::CommandCall(std::string command, Json args, AppHandle app, std::str
 
 std::optional<std::string> CommandCall::required_string(const std::string& key) {
   if (!args_.is_object() || !args_.contains(key)) {
-    reject(invalid_argument_text(command_, key,
-                                 "command " + command_ + " missing required key " + key));
+    reject_missing_argument(key);
     return std::nullopt;
   }
   const Json& value = args_[key];
   if (!value.is_string()) {
-    reject(invalid_argument_text(
-        command_, key, std::string("invalid type: ") + value.type_name() + ", expected a string"));
+    reject_argument_type(key, value, "a string");
     return std::nullopt;
   }
   return value.get<std::string>();
@@ -33,12 +31,21 @@ std::optional<std::optional<std::string>> CommandCall::optional_string(const std
   }
   const Json& value = args_[key];
   if (!value.is_string()) {
-    reject(invalid_argument_text(
-        command_, key,
-        std::string("invalid type: ") + value.type_name() + ", expected a string or null"));
+    reject_argument_type(key, value, "a string or null");
     return std::nullopt;
   }
   return std::optional<std::string>{value.get<std::string>()};
+}
+
+void CommandCall::reject_missing_argument(const std::string& key) {
+  reject(
+      invalid_argument_text(command_, key, "command " + command_ + " missing required key " + key));
+}
+
+void CommandCall::reject_argument_type(const std::string& key, const Json& value,
+                                       const std::string& expected) {
+  reject(invalid_argument_text(
+      command_, key, std::string("invalid type: ") + value.type_name() + ", expected " + expected));
 }
 
 void CommandCall::resolve(const Json& value) {

@@ -34,6 +34,10 @@ class CommandCall {
   // a rejection.
   std::optional<std::optional<std::string>> optional_string(const std::string& key);
 
+  // The argument reader's two rejections, for readers of other types.
+  void reject_missing_argument(const std::string& key);
+  void reject_argument_type(const std::string& key, const Json& value, const std::string& expected);
+
   void resolve(const Json& value);
   void reject(const std::string& message);
   // Answers JSON null for a success, the error's display text for a failure.

@@ -53,6 +53,19 @@ function entryRow(overrides: Partial<TimeEntryRow> = {}): TimeEntryRow {
   };
 }
 
+/** A session waiting in "queue.dat", started at 11:30 on Casa Azul. */
+function queuedSession(endedAt: string | null): PendingTimerSession {
+  return {
+    localId: "11111111-2222-4333-8444-555555555555",
+    orgId: "o1",
+    projectId: "p1",
+    projectName: "Casa Azul",
+    stageId: "s1",
+    startedAt: "2026-03-02T11:30:00.000Z",
+    endedAt,
+  };
+}
+
 function deferred<T>() {
   let resolve!: (value: T) => void;
   let reject!: (error: unknown) => void;
@@ -143,15 +156,7 @@ describe("useTimer over scripted answers", () => {
 
   it("a session queued with its end comes back paused; start is refused and finalize leaves the record", async () => {
     online = false;
-    const record: PendingTimerSession = {
-      localId: "11111111-2222-4333-8444-555555555555",
-      orgId: "o1",
-      projectId: "p1",
-      projectName: "Casa Azul",
-      stageId: "s1",
-      startedAt: "2026-03-02T11:30:00.000Z",
-      endedAt: "2026-03-02T11:45:00.000Z",
-    };
+    const record = queuedSession("2026-03-02T11:45:00.000Z");
     double.storeFiles.set("queue.dat", { pending_timer_session: record });
     const { result } = await mountTimer();
     expect(result.current).toMatchObject({ mode: "paused", hasPendingSync: true, elapsedLabel: "00:30:00" });
@@ -165,15 +170,7 @@ describe("useTimer over scripted answers", () => {
   });
 
   it("while a record waits, the feed and the refresh change nothing, and the sync is retried every 30 seconds online", async () => {
-    const record: PendingTimerSession = {
-      localId: "11111111-2222-4333-8444-555555555555",
-      orgId: "o1",
-      projectId: "p1",
-      projectName: "Casa Azul",
-      stageId: "s1",
-      startedAt: "2026-03-02T11:30:00.000Z",
-      endedAt: null,
-    };
+    const record = queuedSession(null);
     double.storeFiles.set("queue.dat", { pending_timer_session: record });
     records.startEntry.mockRejectedValue(new TypeError("fetch failed"));
     records.findEntriesByStart.mockResolvedValue([]);
