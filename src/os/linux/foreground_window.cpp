@@ -12,21 +12,13 @@
 // Xlib reports errors through one handler for the whole process (which the GTK
 // main thread also relies on); XCB hands each error back to its caller, so the
 // watcher thread queries other programs' windows through XCB.
-#include <xcb/xcb.h>
+#include "os/linux/x_connection.hpp"
 
 namespace vemra::os {
 namespace {
 
-using Connection = std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)>;
-
 template <class T>
 using Reply = std::unique_ptr<T, void (*)(void*)>;
-
-xcb_atom_t intern(xcb_connection_t* c, std::string_view name) {
-  const auto cookie = xcb_intern_atom(c, 1, static_cast<std::uint16_t>(name.size()), name.data());
-  Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr), std::free);
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
 
 struct Property {
   xcb_atom_t type = XCB_ATOM_NONE;
@@ -65,9 +57,11 @@ std::string latin1_to_utf8(std::string_view bytes) {
 
 // The window's title as UTF-8: _NET_WM_NAME, else WM_NAME in the encodings
 // that can be decoded without a locale.
-std::string window_title(xcb_connection_t* c, xcb_window_t window, xcb_atom_t utf8_string) {
+std::string window_title(const linux_x::Connection& x, xcb_window_t window) {
+  xcb_connection_t* c = x.xcb;
+  const xcb_atom_t utf8_string = x.atoms.utf8_string;
   if (utf8_string != XCB_ATOM_NONE) {
-    const auto net_name = get_property(c, window, intern(c, "_NET_WM_NAME"), utf8_string);
+    const auto net_name = get_property(c, window, x.atoms.net_wm_name, utf8_string);
     if (net_name && net_name->format == 8 && !net_name->bytes.empty()) {
       return to_valid_utf8(net_name->bytes);
     }
@@ -80,7 +74,8 @@ std::string window_title(xcb_connection_t* c, xcb_window_t window, xcb_atom_t ut
   }
   // Compound text without escape sequences is ISO 8859-1; with them it needs
   // the locale's converters, so such a title reads as empty.
-  if (name->type == intern(c, "COMPOUND_TEXT") && name->bytes.find('\x1b') == std::string::npos) {
+  if (x.atoms.compound_text != XCB_ATOM_NONE && name->type == x.atoms.compound_text &&
+      name->bytes.find('\x1b') == std::string::npos) {
     return latin1_to_utf8(name->bytes);
   }
   return {};
@@ -89,21 +84,13 @@ std::string window_title(xcb_connection_t* c, xcb_window_t window, xcb_atom_t ut
 }  // namespace
 
 std::optional<ForegroundApp> foreground_app() {
-  int screen_number = 0;
-  const Connection c(xcb_connect(nullptr, &screen_number), xcb_disconnect);
-  if (!c || xcb_connection_has_error(c.get())) return std::nullopt;
+  const linux_x::Connection* x = linux_x::thread_connection();
+  if (x == nullptr) return std::nullopt;
 
-  auto screens = xcb_setup_roots_iterator(xcb_get_setup(c.get()));
-  for (int i = 0; i < screen_number && screens.rem > 0; ++i) xcb_screen_next(&screens);
-  if (screens.rem == 0 || screens.data == nullptr) return std::nullopt;
-  const xcb_window_t root = screens.data->root;
-
-  const auto window =
-      get_cardinal(c.get(), root, intern(c.get(), "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+  const auto window = get_cardinal(x->xcb, x->root, x->atoms.net_active_window, XCB_ATOM_WINDOW);
   if (!window || *window == XCB_WINDOW_NONE) return std::nullopt;
 
-  const auto pid =
-      get_cardinal(c.get(), *window, intern(c.get(), "_NET_WM_PID"), XCB_ATOM_CARDINAL);
+  const auto pid = get_cardinal(x->xcb, *window, x->atoms.net_wm_pid, XCB_ATOM_CARDINAL);
   if (!pid || *pid == 0) return std::nullopt;
 
   const auto image = linux_proc::process_image_name(static_cast<long>(*pid));
@@ -111,7 +98,7 @@ std::optional<ForegroundApp> foreground_app() {
   std::string exe_name = lower_case(to_valid_utf8(*image));
   if (exe_name.empty()) return std::nullopt;
 
-  std::string title = window_title(c.get(), *window, intern(c.get(), "UTF8_STRING"));
+  std::string title = window_title(*x, *window);
   if (title.empty()) return std::nullopt;
   return ForegroundApp{std::move(exe_name), std::move(title)};
 }
