@@ -42,11 +42,12 @@ const featureInternals = (parents, { tests = false } = {}) => ({
   message: "Import another feature through its index.",
 });
 
-// a feature's internals seen from src/app or src/testing
-const featureInternalsFromAbove = {
-  regex: "^(\\.\\.?/)+features/[^/]+/(?!index(\\.tsx?)?$).+",
+// a feature's internals seen from src/app or src/testing; to the composition's
+// tests also the feature's test support (F/testing/)
+const featureInternalsFromAbove = ({ tests = false } = {}) => ({
+  regex: `^(\\.\\.?/)+features/[^/]+/(?!index(\\.tsx?)?$${tests ? "|testing/" : ""}).+`,
   message: "Import a feature through its index.",
-};
+});
 
 const restrictImports = ({ createsClient = false, patterns }) => [
   "error",
@@ -80,11 +81,11 @@ export default tseslint.config(
   },
   {
     files: ["src/*.{ts,tsx}"],
-    rules: { "no-restricted-imports": restrictImports({ patterns: [featureInternalsFromAbove, testSupport] }) },
+    rules: { "no-restricted-imports": restrictImports({ patterns: [featureInternalsFromAbove(), testSupport] }) },
   },
   {
     files: ["src/app/**/*.{ts,tsx}"],
-    rules: { "no-restricted-imports": restrictImports({ patterns: [featureInternalsFromAbove, testSupport] }) },
+    rules: { "no-restricted-imports": restrictImports({ patterns: [featureInternalsFromAbove(), testSupport] }) },
   },
   {
     files: ["src/{components,hooks,platform}/**/*.{ts,tsx}"],
@@ -116,12 +117,12 @@ export default tseslint.config(
     rules: { "no-restricted-imports": restrictImports({ patterns: [app, featureInternals(2, { tests: true })] }) },
   },
   {
-    files: ["src/app/**/*.test.{ts,tsx}"],
-    rules: { "no-restricted-imports": restrictImports({ patterns: [featureInternalsFromAbove] }) },
+    files: ["src/app/**/*.test.{ts,tsx}", "src/app/testing/**/*.{ts,tsx}"],
+    rules: { "no-restricted-imports": restrictImports({ patterns: [featureInternalsFromAbove({ tests: true })] }) },
   },
   {
     files: ["src/testing/**/*.{ts,tsx}"],
-    rules: { "no-restricted-imports": restrictImports({ createsClient: true, patterns: [app, featureInternalsFromAbove] }) },
+    rules: { "no-restricted-imports": restrictImports({ createsClient: true, patterns: [app, featureInternalsFromAbove()] }) },
   },
   {
     files: ["scripts/**/*.mjs"],

@@ -66,6 +66,7 @@ step "unit tests under AddressSanitizer and UBSan" asan_unit
 step "Windows build, tests under Wine" windows_build_and_test
 step "front-end lint and type check" bash -c 'cd frontend && npm run --silent lint'
 step "front-end tests" npm_suite frontend
+step "the panel in the real program" scripts/check-real-panel.sh
 [[ -f devserver/package.json ]] && step "local back-end tests" npm_suite devserver
 [[ -x e2e/run.sh ]] && step "end-to-end tests" e2e/run.sh
 

@@ -1,15 +1,7 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { StrictMode } from "react";
+import { act, cleanup, fireEvent, screen } from "@testing-library/react";
 import { afterEach, expect, it } from "vitest";
-import {
-  closePages,
-  createAccount,
-  entriesOf,
-  eventually,
-  loadPage,
-  restartedDouble,
-  signIn,
-} from "../testing/localBackend";
+import { closePages, createAccount, entriesOf, eventually } from "../testing/localBackend";
+import { startWithStoredSession } from "./testing/storedSession";
 
 afterEach(async () => {
   cleanup();
@@ -18,18 +10,7 @@ afterEach(async () => {
 
 it("a stored session opens the panel; its timer card books an entry from the picker; sign-out shows the sign-in screen", async () => {
   const account = await createAccount();
-  const earlier = await loadPage();
-  await signIn(earlier, account);
-
-  // the program starts again with the session on disk
-  const page = await loadPage(restartedDouble(earlier.double));
-  page.double.handle("plugin:autostart|disable", () => null).handle("plugin:autostart|enable", () => null);
-  const { AppRoot } = await import("./AppRoot");
-  render(
-    <StrictMode>
-      <AppRoot />
-    </StrictMode>,
-  );
+  const page = await startWithStoredSession(account);
 
   const picker = (await eventually(() => screen.queryByRole("button", { name: "Selecionar projeto…" })))!;
   expect(screen.queryByPlaceholderText("Senha")).toBeNull();

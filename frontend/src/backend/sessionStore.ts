@@ -1,11 +1,6 @@
-import { openStore, type Store } from "../platform";
+import { storeOpenedOnce } from "../platform";
 
 export const SESSION_STORE_FILE = "session.dat";
 
-let pendingOpen: Promise<Store> | null = null;
-
 /** The one open of "session.dat" for the page's life, shared by every caller, its failure included. */
-export function loadSessionStore(): Promise<Store> {
-  pendingOpen ??= openStore(SESSION_STORE_FILE);
-  return pendingOpen;
-}
+export const loadSessionStore = storeOpenedOnce(SESSION_STORE_FILE);

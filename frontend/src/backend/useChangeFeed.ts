@@ -20,7 +20,8 @@ const removals = new Map<string, Promise<unknown>>();
 /**
  * While `channelName` is set, a channel of that name subscribed to the bound
  * changes; the newest `onChange` gets each of them. The channel is removed when
- * the name or the binding changes and when the component goes away.
+ * the name or the binding changes and when the component goes away; from then
+ * on its changes are dropped.
  */
 export function useChangeFeed(channelName: string | null, binding: ChangeBinding, onChange: (change: TableChange) => void): void {
   const latest = useRef(onChange);
@@ -36,7 +37,10 @@ export function useChangeFeed(channelName: string | null, binding: ChangeBinding
       if (!active) return;
       channel = backendClient
         .channel(channelName)
-        .on("postgres_changes", { event, schema: "public", table, filter }, (change) => latest.current(change))
+        .on("postgres_changes", { event, schema: "public", table, filter }, (change) => {
+          // a change that arrives while the channel is being removed belongs to the old name or binding
+          if (active) latest.current(change);
+        })
         .subscribe();
     });
     return () => {

@@ -15,6 +15,7 @@ export const THEME = {
   mutedForeground: "oklch(65.6% .035 71.7)",
   warning: "oklch(80% .15 85)",
   warningText: "oklch(64% .14 75)",
+  destructive: "oklch(41.7% .17 27.4)",
   destructiveText: "oklch(66% .17 27.4)",
   border: "oklch(54% .032 74.1)",
 } as const;

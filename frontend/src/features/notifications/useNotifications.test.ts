@@ -16,7 +16,8 @@ const client = vi.hoisted(() => ({
   reads: [] as { resolve: (rows: unknown[]) => void; reject: (error: unknown) => void }[],
   feeds: [] as Feed[],
 }));
-vi.mock("../../backend", () => {
+// the real change feed over the scripted client
+vi.mock("../../backend/backendClient", () => {
   const read = () => new Promise((resolve, reject) => client.reads.push({ resolve: (rows) => resolve({ data: rows, error: null }), reject }));
   const query = { select: () => query, order: () => query, limit: read };
   return {

@@ -1,7 +1,6 @@
 export { SUGGESTION_DELAY_MS, trackDocument, type ActivityTable, type DocumentActivity } from "./documentActivity";
 export {
   DOC_EVENT,
-  PROJECT_REFRESH_INTERVAL_MS,
   useDocumentSuggestions,
   type DocEvent,
   type DocumentSuggestions,

@@ -1,9 +1,10 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installBridgeDouble, type BridgeDouble } from "../../platform/testing/bridgeDouble";
+import { deferred } from "../../platform/testing/deferred";
 import type { ActiveProject } from "../projects";
 import { STOP_FAILURE_TEXT } from "../timer";
-import { casaNova, deferred, pausedOn, runningOn, valeVerde } from "./testing/fixtures";
+import { casaNova, pausedOn, runningOn, valeVerde } from "./testing/fixtures";
 import { timerFake, type FakeTimerState } from "./testing/timerFake";
 import { useDocumentSuggestions } from "./useDocumentSuggestions";
 

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { listenUntilStopped, showPanel } from "../../platform";
 import { notifyIfPermitted } from "../idle";
-import { fetchProjects, type ActiveProject } from "../projects";
+import { fetchProjects, PROJECT_REFRESH_INTERVAL_MS, type ActiveProject } from "../projects";
 import { insertCompletedEntry } from "../records";
 import { setTrayIcon, type Timer } from "../timer";
 import { activityLongEnough, trackDocument, type ActivityTable, type DocumentActivity } from "./documentActivity";
@@ -9,7 +9,6 @@ import { readEventTime } from "./eventTime";
 import { useRendered } from "./useRendered";
 
 export const DOC_EVENT = "vemra://revit-event";
-export const PROJECT_REFRESH_INTERVAL_MS = 120_000;
 
 /** A document event of the activity watcher or the Revit add-in. */
 export interface DocEvent {

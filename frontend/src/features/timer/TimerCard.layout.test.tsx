@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import "../../styles.css";
 import { boxOf, fontOf, frameOf, spillingElements, styleOf, textBoxOf, themeColor, TRANSPARENT } from "../../components/testing/layout";
 import { TimerCard } from "./TimerCard";
-import { activeProject, fakeTimer } from "./TimerCard.fixtures";
+import { activeProject, fakeTimer } from "./testing/fixtures";
 import type { Timer } from "./useTimer";
 
 const loads = vi.hoisted(() => ({ fetchProjects: vi.fn() }));

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { deferred } from "../../platform/testing/deferred";
 import type { ActiveProject } from "../projects";
 import { PENDING_SYNC_OFFLINE_TEXT, PENDING_SYNC_ONLINE_TEXT, TimerCard } from "./TimerCard";
-import { activeProject, fakeTimer } from "./TimerCard.fixtures";
+import { activeProject, fakeTimer } from "./testing/fixtures";
 import { STOP_FAILURE_TEXT } from "./useTimer";
 
 const loads = vi.hoisted(() => ({ fetchProjects: vi.fn() }));

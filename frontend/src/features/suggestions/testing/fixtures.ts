@@ -31,13 +31,3 @@ export const runningOn = (project: ActiveProject): Partial<FakeTimerState> => ({
 });
 
 export const pausedOn = (project: ActiveProject): Partial<FakeTimerState> => ({ mode: "paused", project: timerProject(project) });
-
-export function deferred<T = void>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}

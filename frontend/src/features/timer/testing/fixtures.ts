@@ -1,6 +1,6 @@
 import { vi } from "vitest";
-import type { ActiveProject } from "../projects";
-import type { Timer } from "./useTimer";
+import type { ActiveProject } from "../../projects";
+import type { Timer } from "../useTimer";
 
 /** An active project with one stage, and a client when a name is given. */
 export function activeProject(name: string, client: string | null = null): ActiveProject {

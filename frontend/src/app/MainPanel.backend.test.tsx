@@ -1,0 +1,45 @@
+import { act, cleanup, fireEvent, screen } from "@testing-library/react";
+import { afterEach, expect, it } from "vitest";
+import { adminClient, closePages, createAccount, eventually, otherDevice } from "../testing/localBackend";
+import { startWithStoredSession } from "./testing/storedSession";
+
+afterEach(async () => {
+  cleanup();
+  await closePages();
+});
+
+const hoursAgo = (hours: number) => new Date(Date.now() - hours * 3_600_000 - 60_000).toISOString();
+
+it("shows the user's e-mail and notifications with their ages; Sair ends every session of the user and shows the sign-in screen", async () => {
+  const account = await createAccount();
+  const stranger = await createAccount({ orgId: account.orgId });
+  const { error } = await adminClient()
+    .from("notifications")
+    .insert([
+      { org_id: account.orgId, user_id: account.userId, type: "stage", title: "Anteprojeto em andamento", created_at: hoursAgo(26) },
+      { org_id: account.orgId, user_id: account.userId, type: "timesheet", title: "Lembrete de horas", created_at: hoursAgo(2) },
+      { org_id: account.orgId, user_id: stranger.userId, type: "timesheet", title: "Aviso de outra pessoa", created_at: hoursAgo(1) },
+    ]);
+  expect(error).toBeNull();
+  const laptop = await otherDevice(account);
+  expect((await laptop.auth.getUser()).error).toBeNull();
+
+  const page = await startWithStoredSession(account);
+
+  await screen.findByText(account.email);
+  const card = (await screen.findByText("Lembrete de horas")).closest("section")!;
+  expect([...card.querySelectorAll("li")].map((row) => [...row.children].map((part) => part.textContent))).toEqual([
+    ["Lembrete de horas", "2h"],
+    ["Anteprojeto em andamento", "1d"],
+  ]);
+  expect(await screen.findByRole("button", { name: "Selecionar projeto…" })).toBeTruthy();
+
+  fireEvent.click(screen.getByRole("button", { name: "Sair" }));
+  await screen.findByPlaceholderText("Senha");
+  expect(screen.queryByText(account.email)).toBeNull();
+  expect(page.double.storeFiles.get("session.dat")).toEqual({});
+  // the default scope ends the user's other sessions too
+  await eventually(async () => (await laptop.auth.getUser()).error !== null);
+  await act(async () => {});
+  expect(page.backend.backendClient.getChannels()).toEqual([]);
+});
