@@ -3,8 +3,8 @@
 # prints its own summary. Exits non-zero when any suite fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-# At most six parallel jobs: the machine is shared with other builds.
-jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
+# At most six parallel jobs (JOBS sets fewer): the machine is shared with other builds.
+jobs=${JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}
 failed=()
 
 step() {
