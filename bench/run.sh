@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ -z ${BENCH_IN_NAMESPACE:-} ]]; then
   cmake --preset release >/dev/null
-  cmake --build --preset release -j "$(( $(nproc) < 6 ? $(nproc) : 6 ))"
+  cmake --build --preset release -j "${JOBS:-4}"
   if [[ $(id -u) -eq 0 ]]; then
     exec unshare -n env BENCH_IN_NAMESPACE=1 bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
   fi
