@@ -15,7 +15,7 @@ namespace vemra::desktop {
 inline constexpr const char* PAGE_STARTED_MESSAGE = "__page_started__";
 
 // The largest page message, in bytes of UTF-8; a larger call is answered with an error.
-inline constexpr std::size_t MAX_PAGE_MESSAGE_BYTES = 1024 * 1024;
+inline constexpr std::size_t MAX_PAGE_MESSAGE_BYTES = std::size_t{1024} * 1024;
 // Arrays and objects in a call's arguments nest less deep than this.
 inline constexpr int MAX_PAGE_MESSAGE_NESTING = 128;
 
