@@ -96,6 +96,13 @@ TEST(JsonText, LoneSurrogateEscapesBecomeReplacementCharacters) {
   }
 }
 
+// Built with append: GCC 12 at -O3 reports a false -Wrestrict for "literal" + std::string.
+std::string numbered(char prefix, int n) {
+  std::string text(1, prefix);
+  text.append(std::to_string(n));
+  return text;
+}
+
 TEST(PageOutbox, KeepsAFewCallsInFlightAndOnlyTheNewestEventsOfAFlood) {
   std::vector<std::string> sent;
   std::vector<std::function<void()>> done;
@@ -105,14 +112,14 @@ TEST(PageOutbox, KeepsAFewCallsInFlightAndOnlyTheNewestEventsOfAFlood) {
   });
   testing::CapturedStderr captured;
   outbox.send_answer("answer", "a0");
-  for (int n = 0; n < 200; ++n) outbox.send_event("event", "e" + std::to_string(n));
+  for (int n = 0; n < 200; ++n) outbox.send_event("event", numbered('e', n));
   outbox.send_answer("answer", "a1");
   EXPECT_EQ(sent.size(), PageOutbox::MAX_IN_FLIGHT);
   // The page takes its calls again: what waits goes out in order.
   for (std::size_t i = 0; i < done.size(); ++i) done[i]();
   std::vector<std::string> expected = {"a0"};
-  for (int n = 0; n < 7; ++n) expected.push_back("e" + std::to_string(n));
-  for (int n = 200 - 64; n < 200; ++n) expected.push_back("e" + std::to_string(n));
+  for (int n = 0; n < 7; ++n) expected.push_back(numbered('e', n));
+  for (int n = 200 - 64; n < 200; ++n) expected.push_back(numbered('e', n));
   expected.push_back("a1");
   EXPECT_EQ(sent, expected);
   EXPECT_EQ(captured.text(), "[bridge] a page is not taking its events; the oldest are dropped\n");
