@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 
@@ -244,18 +245,32 @@ TEST(DesktopAppDeathTest, TheLoopEndsTheProcessWithTheCodeGivenToExit) {
   EXPECT_EXIT(f.app->run_event_loop(), ::testing::ExitedWithCode(3), "");
 }
 
+// Windows has no fork: a death test's child runs the test again in a new
+// process, which takes the parent's data folder from the environment.
+std::string identifier_shared_with_child(const std::string& own) {
+  constexpr const char* name = "VEMRA_TEST_PARENT_IDENTIFIER";
+  if (const char* inherited = std::getenv(name)) return inherited;
+#ifdef _WIN32
+  _putenv_s(name, own.c_str());
+#else
+  setenv(name, own.c_str(), 1);
+#endif
+  return own;
+}
+
 // Saves the page queued just before the program ends still land, whole.
 TEST(DesktopAppDeathTest, TheProgramEndsOnlyAfterTheQueuedSaves) {
-  // Forked, so that the program saves into this test's own data folder.
+  // Forked where the system can, so that the program saves into this test's own data folder.
   GTEST_FLAG_SET(death_test_style, "fast");
   testing::PrivateUserData data;
+  const std::string identifier = identifier_shared_with_child(data.identifier());
   constexpr int kSaves = 30;
   auto run = [&] {
     ApplicationBuilder builder;
     builder.enable_service(services::make_store_service());
     builder.set_setup_hook([](const AppHandle&) { return Status{}; });
     context::AppContext context;
-    context.identifier = data.identifier();
+    context.identifier = identifier;
     auto app = std::make_shared<RecordingBackend>(std::move(builder), std::move(context));
     if (!app->initialize_services()) std::_Exit(2);
     Service& store = *app->services().front();
