@@ -190,6 +190,12 @@ def sign_in_once(panel: Path, env: dict):
         sys.exit("signing in stored no session")
 
 
+def dismiss_demo_hint(env: dict):
+    """The demo organisation's hint brings the panel forward five seconds after
+    each sign-in; dismissed once, as its user would, it keeps the panel hidden."""
+    (session_file(env).parent / "demo-hint.dat").write_text('{"demo_hint_shown": true}\n')
+
+
 def startup(panel: Path, minimal: Path, env: dict, runs: int):
     results = {"panel": [], "minimal": []}
     for index in range(runs):
@@ -297,6 +303,7 @@ def main():
     env = dict(os.environ)
 
     sign_in_once(panel, env)
+    dismiss_demo_hint(env)
     startup(panel, minimal, env, args.runs)
     if args.idle <= 0:
         return
