@@ -190,6 +190,12 @@ def sign_in_once(panel: Path, env: dict):
         sys.exit("signing in stored no session")
 
 
+def dismiss_demo_hint(env: dict):
+    """The demo organisation's hint brings the panel forward five seconds after
+    each sign-in; dismissed once, as its user would, it keeps the panel hidden."""
+    (session_file(env).parent / "demo-hint.dat").write_text('{"demo_hint_shown": true}\n')
+
+
 def startup(panel: Path, minimal: Path, env: dict, runs: int):
     results = {"panel": [], "minimal": []}
     for index in range(runs):
@@ -259,7 +265,17 @@ class Backend:
         self.call("PATCH", f"/rest/v1/time_entries?id=eq.{entry}", {"ended_at": now})
 
 
-def idle(panel: Path, minimal: Path, env: dict, settle: float, seconds: float, label: str):
+def user_at_work() -> subprocess.Popen:
+    """Moves the pointer a little every 30 s, away from the tray: the user the
+    running timer belongs to, whom the idle auto-pause must not find idle
+    (it would pause the timer and bring the panel forward)."""
+    return subprocess.Popen(["bash", "-c", "while :; do xdotool mousemove 10 10; sleep 30; "
+                             "xdotool mousemove 11 10; sleep 30; done"])
+
+
+def idle(panel: Path, minimal: Path, env: dict, settle: float, seconds: float, label: str,
+         at_work: bool = False):
+    user = user_at_work() if at_work else None
     runs = [Program([str(panel)], env), Program([str(minimal)], env)]
     for run in runs:
         run.wait_drawn()
@@ -275,6 +291,9 @@ def idle(panel: Path, minimal: Path, env: dict, settle: float, seconds: float, l
     elapsed = time.monotonic() - started
     for run in runs:
         run.end()
+    if user is not None:
+        user.kill()
+        user.wait()
     (cpu, floor_cpu) = [(a - b) / elapsed * 100 for a, b in zip(cpu_after, cpu_before)]
     (per_minute, floor_per_minute) = [c.total() / elapsed * 60 for c in switches]
     print(f"idle, {label} ({seconds:.0f} s after {settle:.0f} s of settling, both at once):")
@@ -297,6 +316,7 @@ def main():
     env = dict(os.environ)
 
     sign_in_once(panel, env)
+    dismiss_demo_hint(env)
     startup(panel, minimal, env, args.runs)
     if args.idle <= 0:
         return
@@ -304,7 +324,8 @@ def main():
     backend = Backend(anon_key(repo))
     entry = backend.start_entry()
     try:
-        idle(panel, minimal, env, args.settle, args.idle, "signed in, timer running")
+        idle(panel, minimal, env, args.settle, args.idle, "signed in, timer running, user at work",
+             at_work=True)
     finally:
         backend.end_entry(entry)
 

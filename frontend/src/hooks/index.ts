@@ -1,2 +1,4 @@
 export { createSerialQueue, useSerialQueue, type SerialQueue } from "./serialQueue";
 export { useInterval } from "./useInterval";
+export { useMinuteTick } from "./useMinuteTick";
+export { usePageVisible } from "./usePageVisible";

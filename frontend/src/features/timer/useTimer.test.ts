@@ -129,6 +129,22 @@ describe("useTimer over scripted answers", () => {
     expect(result.current.elapsedLabel).toBe("01:04:03");
   });
 
+  it("while the page is hidden, ticks only at each full minute for the tooltip, and catches up when shown", async () => {
+    records.fetchRunningEntry.mockResolvedValue(entryRow({ started_at: "2026-03-02T10:57:57.000Z" }));
+    const visibility = vi.spyOn(document, "visibilityState", "get").mockReturnValue("hidden");
+    const { result } = await mountTimer();
+    await act(() => vi.advanceTimersByTimeAsync(59_000));
+    expect(result.current.elapsedLabel).toBe("01:02:03");
+    for (const step of [1_000, 60_000, 60_000, 10_000]) await act(() => vi.advanceTimersByTimeAsync(step));
+    expect(tooltips()).toEqual([null, "Casa Azul — 01:02:03", "Casa Azul — 01:03:03", "Casa Azul — 01:04:03", "Casa Azul — 01:05:03"]);
+    expect(result.current.elapsedLabel).toBe("01:05:03");
+    visibility.mockReturnValue("visible");
+    act(() => void document.dispatchEvent(new Event("visibilitychange")));
+    expect(result.current.elapsedLabel).toBe("01:05:13");
+    await act(() => vi.advanceTimersByTimeAsync(1_000));
+    expect(result.current.elapsedLabel).toBe("01:05:14");
+  });
+
   it("reads 00:00:00 right after a start, until the first tick", async () => {
     const { result } = await mountTimer();
     act(() => result.current.selectProject(project));

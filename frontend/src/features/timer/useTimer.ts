@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useChangeFeed } from "../../backend";
-import { useInterval, useSerialQueue } from "../../hooks";
+import { useInterval, useMinuteTick, usePageVisible, useSerialQueue } from "../../hooks";
 import type { ActiveProject } from "../projects";
 import {
   readPendingSession,
@@ -197,8 +197,18 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
     }
   }, [profileId, operations, applySync]);
 
-  // 1. clock
-  useInterval(() => update({ now: Date.now() }), state.mode === "running" && state.startedAt ? TIMER_TICK_MS : null, state.startedAt);
+  // 1. clock: every second while the page can be seen; while it is hidden only at
+  // each full minute, which is all the tray tooltip needs, and at once when shown
+  const clockRuns = state.mode === "running" && Boolean(state.startedAt);
+  const pageVisible = usePageVisible();
+  const tick = () => update({ now: Date.now() });
+  useInterval(tick, clockRuns && pageVisible ? TIMER_TICK_MS : null, state.startedAt);
+  useMinuteTick(tick, clockRuns && !pageVisible);
+  const shownBefore = useRef(pageVisible);
+  useEffect(() => {
+    if (pageVisible && !shownBefore.current && stateRef.current.mode === "running") update({ now: Date.now() });
+    shownBefore.current = pageVisible;
+  }, [pageVisible, update]);
 
   // 2. tray
   const projectName = state.project?.name ?? null;
