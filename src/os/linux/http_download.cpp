@@ -31,7 +31,7 @@ bool is_loopback_host(std::string_view host) {
 Result<const char*> allowed_protocols(const std::string& url) {
   std::unique_ptr<CURLU, UrlCloser> parsed(curl_url());
   if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
-    return Error{"not a valid address: " + url};
+    return Error{"refused address (not a valid address): " + url};
   }
   char* scheme = nullptr;
   char* host = nullptr;

@@ -17,7 +17,7 @@ using testing::read_text;
 using testing::run_command;
 using testing::write_text;
 
-std::string quoted(const fs::path& path) {
+std::string shell_quoted(const fs::path& path) {
   return "'" + path.string() + "'";
 }
 
@@ -30,8 +30,8 @@ class MinisignSignatures : public ::testing::Test {
   }
 
   void generate(const std::string& name) {
-    run_command("minisign -G -W -p " + quoted(dir() / (name + ".pub")) + " -s " +
-                quoted(dir() / (name + ".key")) + " </dev/null >/dev/null 2>&1");
+    run_command("minisign -G -W -p " + shell_quoted(dir() / (name + ".pub")) + " -s " +
+                shell_quoted(dir() / (name + ".key")) + " </dev/null >/dev/null 2>&1");
     ASSERT_TRUE(fs::exists(dir() / (name + ".pub"))) << "minisign -G made no key";
   }
 
@@ -41,8 +41,9 @@ class MinisignSignatures : public ::testing::Test {
     const fs::path sig = dir() / "package.minisig";
     fs::remove(sig);
     run_command("minisign -S " + std::string(legacy ? "-l " : "") + "-s " +
-                quoted(dir() / (key + ".key")) + " -t '" + trusted + "' -m " + quoted(package_) +
-                " -x " + quoted(sig) + " </dev/null >/dev/null 2>&1");
+                shell_quoted(dir() / (key + ".key")) + " -t '" + trusted + "' -m " +
+                shell_quoted(package_) + " -x " + shell_quoted(sig) +
+                " </dev/null >/dev/null 2>&1");
     std::string text = read_text(sig);
     EXPECT_FALSE(text.empty()) << "minisign -S made no signature";
     return text;
