@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "desktop/command_table.hpp"
+#include "desktop/desktop_app.hpp"
 #include "desktop/page_observer.hpp"
 #include "desktop/serial_worker.hpp"
 #include "desktop/services/unsupported.hpp"
@@ -27,6 +28,16 @@ class SignedUpdaterService final : public Service, public ResourceOwner {
 
   Status initialize(const AppHandle& app, const context::AppContext& context) override {
     app_ = app;
+    if (!options_.post_to_main) {
+      auto desktop = std::dynamic_pointer_cast<DesktopApp>(app);
+      options_.post_to_main = [desktop](std::function<void()> task) {
+        if (desktop) {
+          desktop->post(std::move(task));
+        } else {
+          task();  // an application without a loop of ours
+        }
+      };
+    }
     update::UpdaterSettings settings;
     settings.endpoints = context.updater.endpoints;
     settings.pubkey = context.updater.pubkey;

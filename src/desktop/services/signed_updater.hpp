@@ -10,7 +10,8 @@ namespace vemra::desktop::services {
 
 // What the updater service needs from its surroundings.
 struct UpdaterServiceOptions {
-  // Runs a task on the main loop; the service ends the program from there.
+  // Runs a task on the main loop, where the service ends the program; the
+  // application's own loop when empty.
   std::function<void(std::function<void()>)> post_to_main;
   // The running program as it was started; the service asks the system at
   // its start when this is empty (before an update can rename its folder).
