@@ -11,7 +11,7 @@ namespace vemra::desktop::update {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr std::uintmax_t kManifestLimit = 1024 * 1024;
+constexpr std::uintmax_t kManifestLimit = std::uintmax_t{1024} * 1024;
 constexpr std::uintmax_t kPackageLimit = 512ull * 1024 * 1024;
 
 // A fresh folder of its own for one download, removed with what it holds.

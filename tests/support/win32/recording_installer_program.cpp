@@ -3,6 +3,7 @@
 // ends. Usage: recording_installer.exe [ARGUMENT...]
 #include <windows.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -10,7 +11,7 @@
 
 int wmain(int argc, wchar_t** argv) {
   std::wstring record = std::wstring(argv[0]) + L".args";
-  std::ofstream out(record + L".part", std::ios::binary);
+  std::ofstream out(std::filesystem::path(record + L".part"), std::ios::binary);
   for (int i = 1; i < argc; ++i) out << vemra::os::win32::narrow(argv[i]) << "\n";
   out.close();
   // Whole or not at all for the test that waits for it.

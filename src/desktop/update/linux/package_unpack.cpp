@@ -166,7 +166,7 @@ class Unpacker {
       if (!long_name) {
         std::string prefix(field(header, 345, 155));
         name = std::string(field(header, 0, 100));
-        if (field(header, 257, 5) == "ustar" && !prefix.empty()) name = prefix + "/" + name;
+        if (field(header, 257, 5) == "ustar" && !prefix.empty()) name = prefix.append("/") += name;
       }
       std::string link = long_link.value_or(std::string(field(header, 157, 100)));
       long_name.reset();

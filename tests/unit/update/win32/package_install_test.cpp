@@ -19,7 +19,7 @@ fs::path own_folder() {
   return fs::path(path).parent_path();
 }
 
-TEST(WindowsInstallStep, StartsTheInstallerInPassiveModeAndEndsTheProgram) {
+TEST(WindowsInstallStep, StartsTheInstallerInPassiveModeAndAsksToEndTheProgram) {
   testing::TempFolder folder("vemra-installer");
   // A folder with a blank in its name, as a user's temporary folder may have.
   const fs::path downloads = folder.path() / "Update downloads";
