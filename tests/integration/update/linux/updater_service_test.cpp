@@ -21,11 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::read_text;
 using testing::run_command;
+using testing::shell_quoted;
 using testing::write_text;
-
-std::string shell_quoted(const fs::path& path) {
-  return "'" + path.string() + "'";
-}
 
 // The local back end on a port of its own, in memory, for the whole suite.
 class LocalBackEnd {

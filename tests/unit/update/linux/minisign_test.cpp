@@ -15,11 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::read_text;
 using testing::run_command;
+using testing::shell_quoted;
 using testing::write_text;
-
-std::string shell_quoted(const fs::path& path) {
-  return "'" + path.string() + "'";
-}
 
 class MinisignSignatures : public ::testing::Test {
  protected:
