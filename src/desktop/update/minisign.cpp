@@ -17,6 +17,7 @@ constexpr std::string_view kTrustedPrefix = "trusted comment: ";
 constexpr std::uintmax_t kLegacyFileLimit = 512ull * 1024 * 1024;
 
 std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
+  if (text.empty()) return std::nullopt;
   std::vector<std::uint8_t> bytes(text.size());
   std::size_t length = 0;
   const char* end = nullptr;
