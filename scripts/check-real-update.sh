@@ -138,8 +138,10 @@ pill_shown() {
   done
   return 1
 }
-# The failure line under the header, on a ground tinted with the destructive red.
-failure_line_shown() { shot && read -r r g b < <(rgb 4 60) && ((r > b + 6 && r > g + 4)); }
+# The failure line under the header, on a ground tinted with the destructive
+# red: redder there than it was before the pill was pressed.
+redness() { shot && rgb 4 60 | awk '{print $1 - $3}'; }
+failure_line_shown() { local now; now=$(redness) && ((now >= redness_before + 4)); }
 
 show_and_sign_in() {
   eventually 30 find_windows || fail "the tray icon did not dock or the panel window was not created"
@@ -166,6 +168,7 @@ start_program
 show_and_sign_in
 eventually 20 pill_shown || fail "no \"Nova versão\" pill for $new_version"
 pass "the installed 0.4.2 offers $new_version in the header's pill"
+redness_before=$(redness)
 click_panel "$pill_x" 24
 eventually 30 failure_line_shown || fail "no failure line after installing a package signed with another key"
 kill -0 "$program" 2>/dev/null || fail "the program ended after a refused package"
