@@ -25,7 +25,10 @@ Result<AfterInstall> install_package(const fs::path& package, const fs::path& ex
   }
   const fs::path tree = bin.parent_path();
   const fs::path inside = executable.lexically_relative(tree);
-  const fs::path staged = tree.parent_path() / ("." + tree.filename().string() + ".update");
+  std::string staged_name = ".";
+  staged_name += tree.filename().string();
+  staged_name += ".update";
+  const fs::path staged = tree.parent_path() / staged_name;
 
   std::error_code ec;
   fs::remove_all(staged, ec);  // what an earlier attempt left

@@ -102,7 +102,7 @@ bool link_stays_inside(const fs::path& link, std::string_view target) {
 
 // The values of a pax extended header that name an entry.
 void read_pax(std::string_view records, std::optional<std::string>& path,
-              std::optional<std::string>& link, std::optional<std::uint64_t>& size) {
+              std::optional<std::string>& link, std::uint64_t& size, bool& has_size) {
   while (!records.empty()) {
     std::size_t space = records.find(' ');
     std::size_t length = 0;
@@ -122,6 +122,7 @@ void read_pax(std::string_view records, std::optional<std::string>& path,
         std::uint64_t parsed = 0;
         if (std::from_chars(value.data(), value.data() + value.size(), parsed).ec == std::errc()) {
           size = parsed;
+          has_size = true;
         }
       }
     }
@@ -141,7 +142,8 @@ class Unpacker {
       return Error{"unpack: cannot create " + root_.string() + ": " + ec.message()};
     }
     std::optional<std::string> long_name, long_link;
-    std::optional<std::uint64_t> pax_size;
+    std::uint64_t pax_size = 0;
+    bool has_pax_size = false;
     while (true) {
       Block header{};
       if (!read_block(header)) return Error{"unpack: the archive ends early"};
@@ -149,14 +151,13 @@ class Unpacker {
       if (!checksum_matches(header)) return Error{"unpack: a damaged tar header"};
       auto stored_size = octal(field(header, 124, 12));
       if (!stored_size) return Error{"unpack: a damaged entry size"};
-      const std::uint64_t size = pax_size.value_or(*stored_size);
       const char type = header[156];
 
       if (type == 'x' || type == 'L' || type == 'K' || type == 'g') {
         std::string data;
-        if (size > (1 << 20)) return Error{"unpack: an extended header too large"};
-        if (auto read = read_data(size, data); !read) return read;
-        if (type == 'x') read_pax(data, long_name, long_link, pax_size);
+        if (*stored_size > (1 << 20)) return Error{"unpack: an extended header too large"};
+        if (auto read = read_data(*stored_size, data); !read) return read;
+        if (type == 'x') read_pax(data, long_name, long_link, pax_size, has_pax_size);
         if (type == 'L') long_name = data.substr(0, data.find('\0'));
         if (type == 'K') long_link = data.substr(0, data.find('\0'));
         continue;
@@ -169,9 +170,12 @@ class Unpacker {
         if (field(header, 257, 5) == "ustar" && !prefix.empty()) name = prefix.append("/") += name;
       }
       std::string link = long_link.value_or(std::string(field(header, 157, 100)));
+      // A pax header's size stands for the entry it precedes.
+      std::uint64_t size = *stored_size;
+      if (has_pax_size) size = pax_size;
       long_name.reset();
       long_link.reset();
-      pax_size.reset();
+      has_pax_size = false;
 
       auto mode = octal(field(header, 100, 8));
       if (!mode) return Error{"unpack: a damaged entry mode"};
