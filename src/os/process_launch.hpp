@@ -8,7 +8,8 @@
 
 namespace vemra::os {
 
-// Starts a program without arguments, detached from this process.
+// Starts a program without arguments, detached from this process; it inherits
+// no open file or socket of this one but standard input, output and error.
 Status start_detached(const std::filesystem::path& executable);
 // The same with arguments, each passed as one argument however it is spelt.
 Status start_detached(const std::filesystem::path& executable,
