@@ -8,6 +8,7 @@
 #include "desktop/desktop_app.hpp"
 #include "desktop/page_observer.hpp"
 #include "desktop/serial_worker.hpp"
+#include "desktop/services/services.hpp"
 #include "desktop/services/unsupported.hpp"
 #include "desktop/update/updater.hpp"
 #include "os/paths.hpp"
@@ -140,6 +141,10 @@ class SignedUpdaterService final : public Service, public ResourceOwner {
 
 std::unique_ptr<Service> make_signed_updater_service(UpdaterServiceOptions options) {
   return std::make_unique<SignedUpdaterService>(std::move(options));
+}
+
+std::unique_ptr<Service> make_updater_service() {
+  return make_signed_updater_service({});
 }
 
 }  // namespace vemra::desktop::services
