@@ -19,6 +19,15 @@ if(VEMRA_UPDATE_PUBKEY STREQUAL "")
   set(VEMRA_UPDATE_PUBKEY "${_vemra_dev_pubkey}" CACHE STRING "" FORCE)
 endif()
 
+# The program's version; a release build passes its own.
+set(VEMRA_VERSION "${PROJECT_VERSION}" CACHE STRING "The version this build reports and updates from")
+if(NOT VEMRA_VERSION MATCHES "^(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)$")
+  message(FATAL_ERROR "VEMRA_VERSION must read MAJOR.MINOR.PATCH, not \"${VEMRA_VERSION}\"")
+endif()
+set(VEMRA_VERSION_MAJOR ${CMAKE_MATCH_1})
+set(VEMRA_VERSION_MINOR ${CMAKE_MATCH_2})
+set(VEMRA_VERSION_PATCH ${CMAKE_MATCH_3})
+
 option(VEMRA_BUILD_TESTS "Build the tests" ON)
 option(VEMRA_BUILD_BENCH "Build the benchmarks" OFF)
 option(VEMRA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)

@@ -8,7 +8,6 @@ namespace vemra::context {
 namespace {
 
 constexpr const char* kProductName = "Vemra Tandem";
-constexpr const char* kVersion = "0.4.2";
 constexpr const char* kIdentifier = "com.vemra.tandem";
 constexpr const char* kReleaseManifestPath =
     "/storage/v1/object/public/tandem-releases/latest.json";
@@ -36,7 +35,7 @@ WindowConfig panel_window() {
 AppContext generated_context(const EmbeddedAssets& assets) {
   AppContext ctx;
   ctx.product_name = kProductName;
-  ctx.version = kVersion;
+  ctx.version = build_settings::version;
   ctx.identifier = kIdentifier;
   ctx.windows.push_back(panel_window());
   ctx.build.frontend_dist = "../dist";
@@ -45,8 +44,11 @@ AppContext generated_context(const EmbeddedAssets& assets) {
                       "icons/icon.icns", "icons/icon.ico"};
   ctx.updater.endpoints = {std::string(build_settings::backend_address) + kReleaseManifestPath};
   ctx.updater.pubkey = build_settings::update_pubkey;
-  ctx.package_info = PackageInfo{kProductName, SemanticVersion{0, 4, 2}, "Vemra",
-                                 "Companheiro de bandeja do Vemra", "vemra-tandem"};
+  ctx.package_info =
+      PackageInfo{kProductName,
+                  SemanticVersion{build_settings::version_major, build_settings::version_minor,
+                                  build_settings::version_patch},
+                  "Vemra", "Companheiro de bandeja do Vemra", "vemra-tandem"};
   ctx.default_window_icon = draw_default_window_icon();
   ctx.assets = assets;
   ctx.capabilities.push_back(panel_capability());

@@ -67,6 +67,7 @@ step "Windows build, tests under Wine" windows_build_and_test
 step "front-end lint and type check" bash -c 'cd frontend && npm run --silent lint'
 step "front-end tests" npm_suite frontend
 step "the panel in the real program" scripts/check-real-panel.sh
+step "the update path in the real program" scripts/check-real-update.sh
 [[ -f devserver/package.json ]] && step "local back-end tests" npm_suite devserver
 [[ -x e2e/run.sh ]] && step "end-to-end tests" e2e/run.sh
 

@@ -10,10 +10,15 @@
 namespace vemra::os {
 
 Result<std::filesystem::path> executable_path() {
-  std::error_code ec;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return Error{"cannot find the executable: " + ec.message()};
-  return path;
+  // Read once: an installed update moves the running file's folder aside, and
+  // the program is started again from where it was started first.
+  static const Result<std::filesystem::path> started_as = []() -> Result<std::filesystem::path> {
+    std::error_code ec;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return Error{"cannot find the executable: " + ec.message()};
+    return path;
+  }();
+  return started_as;
 }
 
 Result<std::filesystem::path> user_data_dir(const std::string& identifier) {

@@ -12,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -100,6 +101,11 @@ inline void stop_process(pid_t pid) {
 }
 
 // Runs a shell command and gives its standard output.
+// A path as one word of a shell command (paths the tests make hold no quote).
+inline std::string shell_quoted(const std::filesystem::path& path) {
+  return "'" + path.string() + "'";
+}
+
 inline std::string run_command(const std::string& command) {
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");

@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# The update path of the real program on a virtual desktop without a network.
+# A copy of the debug build (0.4.2) is installed by `cmake --install` into a
+# temporary prefix; the release step builds, signs and publishes 0.4.3 in the
+# local back end's bucket. The demo user signs in through the panel's form and
+# the header's pill "Nova versão" is pressed with a real click (xdotool):
+# first with a package signed by another key (the failure line shows, the
+# installed tree stays byte for byte as it was), then, after signing out and
+# in again, with the release's own package: the program ends with 0 and the
+# copy started again is the 0.4.3 program of the installed tree.
+#
+# Usage: scripts/check-real-update.sh   (needs root and the debug build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+new_version=0.4.3
+
+# ---- stage 1: the release package, then a network namespace of its own ----
+if [[ -z ${UPDATE_CHECK_STAGE:-} ]]; then
+  [[ -x build/debug/bin/vemra-tandem ]] || { echo "build/debug/bin/vemra-tandem is missing: build the debug preset first" >&2; exit 1; }
+  [[ $(id -u) -eq 0 ]] || { echo "needs root for a network namespace of its own" >&2; exit 1; }
+  export VEMRA_RELEASE_DIR=$root/build/update-check/releases
+  scripts/release.sh package "$new_version" >/dev/null
+  UPDATE_CHECK_STAGE=backend exec unshare -n "$0"
+fi
+
+work=${UPDATE_CHECK_WORK:-}
+if [[ $UPDATE_CHECK_STAGE == backend ]]; then
+  ip link set lo up
+  work=$(mktemp -d /tmp/vemra-update-check.XXXXXX)
+  backend_pid=""
+  cleanup() {
+    [[ -n $backend_pid ]] && kill "$backend_pid" 2>/dev/null && wait "$backend_pid" 2>/dev/null
+    rm -rf "$work"
+  }
+  trap cleanup EXIT
+  cmake --install build/debug --prefix "$work/prefix" >/dev/null
+  VEMRA_DEVSERVER_DATA_DIR=$work/backend devserver/run-demo.sh >"$work/backend.log" 2>&1 &
+  backend_pid=$!
+  for _ in $(seq 1 120); do
+    grep -q "^Demo sign-in" "$work/backend.log" && break
+    kill -0 "$backend_pid" 2>/dev/null || break
+    sleep 0.5
+  done
+  grep -q "^Demo sign-in" "$work/backend.log" || { echo "the local back end did not start:" >&2; cat "$work/backend.log" >&2; exit 1; }
+  status=0
+  UPDATE_CHECK_STAGE=desktop UPDATE_CHECK_WORK=$work scripts/with-desktop.sh "$0" 2>"$work/desktop.log" || status=$?
+  if ((status)); then
+    echo "desktop session output:"
+    cat "$work/desktop.log"
+  fi
+  exit $status
+fi
+
+# ---- stage 2: on the virtual desktop ----
+home=$work/home
+prefix=$work/prefix
+program_file=$prefix/bin/vemra-tandem
+mkdir -p "$home/data" "$home/config"
+echo "update-check-keyring" | HOME=$home XDG_DATA_HOME=$home/data gnome-keyring-daemon --unlock --components=secrets >/dev/null
+
+publish() { # KEY: signs the release's package with KEY and publishes it
+  scripts/release.sh sign "$new_version" "$1" >/dev/null
+  scripts/release.sh publish "$new_version" http://127.0.0.1:54321 >/dev/null
+}
+tree_digest() { (cd "$prefix" && find . -type f -print0 | sort -z | xargs -0 sha256sum; find . -type l -printf '%p -> %l\n' | sort) | sha256sum; }
+
+program=""
+start_program() {
+  HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config "$program_file" >>"$work/program.log" 2>&1 &
+  program=$!
+}
+# every copy of the installed program that runs, by its executable
+installed_copies() {
+  local exe pid
+  for exe in /proc/[0-9]*/exe; do
+    pid=${exe#/proc/}
+    pid=${pid%/exe}
+    [[ $(readlink "$exe" 2>/dev/null) == "$program_file" ]] && echo "$pid"
+  done
+}
+stop_copies() { local pid; for pid in $(installed_copies); do kill "$pid" 2>/dev/null || true; done; }
+trap stop_copies EXIT
+
+fail() {
+  echo "FAILED: $*"
+  [[ -n ${panel:-} ]] && import -window "$panel" "$work/failure.png" 2>/dev/null && cp "$work/failure.png" "$root/build/update-check/failure.png" && echo "the panel as it was: build/update-check/failure.png"
+  echo "program output:"
+  cat "$work/program.log"
+  exit 1
+}
+pass() { echo "ok - $*"; }
+eventually() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.25
+  done
+}
+geometry() {
+  xwininfo -id "$1" 2>/dev/null |
+    awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} /Map State/ {m=$NF}
+         END {print w, h, x, y, m}'
+}
+find_windows() {
+  local id
+  panel="" icon=""
+  for id in $(xdotool search --name '^Vemra Tandem$' 2>/dev/null); do
+    read -r w h _ _ state < <(geometry "$id")
+    if [[ $w == 360 && $h == 540 ]]; then
+      panel=$id
+    elif [[ $state == IsViewable && $w -le 64 ]]; then
+      icon=$id
+    fi
+  done
+  [[ -n $panel && -n $icon ]]
+}
+shot() { import -window "$panel" "$work/panel.png" 2>/dev/null; }
+pixel() { convert "$work/panel.png" -format "%[pixel:p{$1,$2}]" info:; }
+# "r g b" of a pixel, 0 to 255
+rgb() { pixel "$1" "$2" | awk -F'[(,)]' '{printf "%d %d %d\n", $2, $3, $4}'; }
+click_panel() {
+  read -r _ _ x y _ < <(geometry "$panel")
+  xdotool mousemove $((x + $1)) $((y + $2)) click 1
+}
+signed_in() { shot && [[ $(pixel 4 30) != "$(pixel 4 300)" ]]; }
+signed_out() { shot && [[ $(pixel 4 30) == "$(pixel 4 300)" ]]; }
+# The pill: the amber accent at the header's right end.
+pill_x=""
+pill_shown() {
+  shot || return 1
+  local x r g b
+  for x in $(seq 250 4 350); do
+    read -r r g b < <(rgb "$x" 24)
+    if ((r >= 200 && b <= 160)); then pill_x=$((x + 6)); return 0; fi
+  done
+  return 1
+}
+# The failure line under the header, on a ground tinted with the destructive
+# red: redder there than it was before the pill was pressed.
+redness() { shot && rgb 4 60 | awk '{print $1 - $3}'; }
+failure_line_shown() { local now; now=$(redness) && ((now >= redness_before + 4)); }
+
+show_and_sign_in() {
+  eventually 30 find_windows || fail "the tray icon did not dock or the panel window was not created"
+  sleep 0.7
+  find_windows
+  read -r w h x y _ < <(geometry "$icon")
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+  sleep 0.5
+  xdotool windowmove "$panel" 200 100
+  eventually 20 signed_out || fail "the sign-in screen did not show"
+  sleep 0.5
+  xdotool type --delay 15 demo@vemra.test
+  xdotool key Tab
+  xdotool type --delay 15 tandem-demo-2026
+  xdotool key Return
+  eventually 30 signed_in || fail "the main panel did not show after signing in"
+}
+
+# ---- a package signed with another key ----
+minisign -G -W -p "$work/other.pub" -s "$work/other.key" </dev/null >/dev/null
+publish "$work/other.key"
+before=$(tree_digest)
+start_program
+show_and_sign_in
+eventually 20 pill_shown || fail "no \"Nova versão\" pill for $new_version"
+pass "the installed 0.4.2 offers $new_version in the header's pill"
+redness_before=$(redness)
+click_panel "$pill_x" 24
+eventually 30 failure_line_shown || fail "no failure line after installing a package signed with another key"
+kill -0 "$program" 2>/dev/null || fail "the program ended after a refused package"
+[[ $(tree_digest) == "$before" ]] || fail "the installed tree changed after a refused package"
+pass "a package signed with another key: the failure line, the installed tree as it was"
+
+# ---- the release's own package, after signing out and in again ----
+publish "$root/devserver/keys/update-signing.key"
+click_panel 335 514 # "Sair"
+eventually 15 signed_out || fail "\"Sair\" did not bring the sign-in screen back"
+xdotool type --delay 15 demo@vemra.test
+xdotool key Tab
+xdotool type --delay 15 tandem-demo-2026
+xdotool key Return
+eventually 30 signed_in || fail "the main panel did not show after signing in again"
+eventually 20 pill_shown || fail "no pill after signing in again"
+click_panel "$pill_x" 24
+for _ in $(seq 1 240); do kill -0 "$program" 2>/dev/null || break; sleep 0.25; done
+code=0
+wait "$program" || code=$?
+[[ $code == 0 ]] || fail "the program ended with $code after installing the update"
+pass "installing the update ends the program with 0"
+
+eventually 30 bash -c "[[ -n \$(for e in /proc/[0-9]*/exe; do [[ \$(readlink \$e 2>/dev/null) == '$program_file' ]] && echo x; done) ]]" ||
+  fail "no copy of the installed program started again"
+restarted=$(installed_copies | head -n1)
+tar -xzOf "$VEMRA_RELEASE_DIR/vemra-tandem-$new_version-linux-x86_64.tar.gz" ./bin/vemra-tandem >"$work/released-program"
+cmp -s "/proc/$restarted/exe" "$work/released-program" || fail "the program started again is not the $new_version program"
+grep -q "build/debug" <<<"$(readlink "/proc/$restarted/exe")" && fail "the debug build runs instead of the installed copy"
+find_windows && sleep 1
+eventually 30 find_windows || fail "the program started again shows no tray icon"
+pass "the program started again is the installed tree's $new_version, with its tray icon"

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The three steps of a Linux release: build the package of the install tree,
+# sign it with minisign, publish it with its manifest in the back end's public
+# bucket "tandem-releases".
+#
+#   scripts/release.sh package VERSION [-- CMAKE_ARGS...]
+#   scripts/release.sh sign VERSION [SECRET_KEY_FILE]
+#   scripts/release.sh publish VERSION [BACKEND_URL]
+#
+# package: configures a release build of VERSION in build/release-package/VERSION
+#   (extra arguments go to cmake: a release passes its back-end address and its
+#   public key, -DVEMRA_BACKEND_ADDRESS=... -DVEMRA_UPDATE_PUBKEY=...), installs
+#   it into a fresh tree and packs the tree as
+#   build/releases/vemra-tandem-VERSION-linux-x86_64.tar.gz.
+# sign: writes the package's signature beside it (.minisig), with the trusted
+#   comment "version:VERSION file:NAME" that the updater checks; the key is the
+#   development key devserver/keys/update-signing.key unless one is given.
+# publish: uploads the package and a latest.json that offers it for
+#   "linux-x86_64", through the devserver's command line (the service role key
+#   of VEMRA_DEVSERVER_JWT_SECRET); the back end is http://127.0.0.1:54321
+#   unless one is given. VEMRA_RELEASE_NOTES sets the notes.
+#
+# Settings (environment): VEMRA_RELEASE_DIR (default build/releases), JOBS
+# (parallel build jobs, default 4).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+usage() {
+  sed -n '5,7p' "$0" | sed 's/^# *//' >&2
+  exit 2
+}
+(($# >= 2)) || usage
+step=$1 version=$2
+shift 2
+[[ $version =~ ^(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)$ ]] ||
+  { echo "VERSION must read MAJOR.MINOR.PATCH: $version" >&2; exit 2; }
+
+releases=$(realpath -m "${VEMRA_RELEASE_DIR:-build/releases}")
+name=vemra-tandem-$version-linux-x86_64.tar.gz
+package=$releases/$name
+bucket=tandem-releases
+
+case $step in
+  package)
+    [[ ${1:-} == -- ]] && shift
+    build=$root/build/release-package/$version
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEMRA_BUILD_TESTS=OFF \
+      -DVEMRA_VERSION="$version" "$@" >/dev/null
+    cmake --build "$build" --target vemra-tandem -j "${JOBS:-4}"
+    tree=$(mktemp -d)
+    trap 'rm -rf "$tree"' EXIT
+    chmod 755 "$tree"
+    cmake --install "$build" --prefix "$tree" >/dev/null
+    mkdir -p "$releases"
+    tar -C "$tree" --owner=0 --group=0 --numeric-owner --sort=name -czf "$package.part" .
+    mv "$package.part" "$package"
+    echo "$package"
+    ;;
+  sign)
+    key=${1:-$root/devserver/keys/update-signing.key}
+    [[ -f $package ]] || { echo "no package $package: run the package step first" >&2; exit 1; }
+    # A key with a password asks for it on the terminal.
+    minisign -S -s "$key" -t "version:$version file:$name" -m "$package" -x "$package.minisig" >/dev/null
+    echo "$package.minisig"
+    ;;
+  publish)
+    url=${1:-http://127.0.0.1:54321}
+    [[ -f $package.minisig ]] || { echo "no signature $package.minisig: run the sign step first" >&2; exit 1; }
+    cli=(node "$root/devserver/src/cli.js")
+    [[ -d $root/devserver/node_modules ]] ||
+      (cd "$root/devserver" && npm ci --no-audit --no-fund --loglevel=error)
+    "${cli[@]}" upload "$bucket" "$name" "$package" --url "$url" >/dev/null
+    manifest=$(mktemp)
+    trap 'rm -f "$manifest"' EXIT
+    VERSION=$version URL="$url/storage/v1/object/public/$bucket/$name" \
+      SIGNATURE=$(base64 -w0 "$package.minisig") NOTES=${VEMRA_RELEASE_NOTES:-} \
+      node -e '
+        const e = process.env;
+        console.log(JSON.stringify({
+          version: e.VERSION, notes: e.NOTES, pub_date: new Date().toISOString(),
+          platforms: { "linux-x86_64": { url: e.URL, signature: e.SIGNATURE } },
+        }, null, 2));' >"$manifest"
+    "${cli[@]}" upload "$bucket" latest.json "$manifest" --url "$url" >/dev/null
+    echo "$url/storage/v1/object/public/$bucket/latest.json"
+    ;;
+  *) usage ;;
+esac

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "desktop/update/package_unpack.hpp"
+#include "support/files.hpp"
+#include "support/linux/child_process.hpp"
+
+namespace vemra::desktop::update {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_text;
+using testing::run_command;
+using testing::write_text;
+
+// One entry of a hand-made archive.
+struct Entry {
+  Entry(std::string name, char type = '0', std::string data = {}, std::string link = {},
+        unsigned mode = 0644)
+      : name(std::move(name)),
+        type(type),
+        data(std::move(data)),
+        link(std::move(link)),
+        mode(mode) {}
+  std::string name;
+  char type;
+  std::string data;
+  std::string link;
+  unsigned mode;
+};
+
+// A ustar archive, gzip-compressed, with the entries exactly as given.
+void write_archive(const fs::path& path, const std::vector<Entry>& entries,
+                   bool end_marker = true) {
+  std::string tar;
+  for (const Entry& e : entries) {
+    char header[512] = {};
+    std::snprintf(header, 100, "%s", e.name.c_str());
+    std::snprintf(header + 100, 8, "%07o", e.mode);
+    std::snprintf(header + 108, 8, "%07o", 0);
+    std::snprintf(header + 116, 8, "%07o", 0);
+    std::snprintf(header + 124, 12, "%011zo", e.data.size());
+    std::snprintf(header + 136, 12, "%011o", 0);
+    header[156] = e.type;
+    std::snprintf(header + 157, 100, "%s", e.link.c_str());
+    std::memcpy(header + 257,
+                "ustar\0"
+                "00",
+                8);
+    std::memset(header + 148, ' ', 8);
+    unsigned sum = 0;
+    for (unsigned char c : header) sum += c;
+    std::snprintf(header + 148, 8, "%06o", sum);
+    tar.append(header, 512);
+    tar += e.data;
+    tar.append((512 - e.data.size() % 512) % 512, '\0');
+  }
+  if (end_marker) tar.append(1024, '\0');
+  gzFile out = gzopen(path.c_str(), "wb");
+  gzwrite(out, tar.data(), static_cast<unsigned>(tar.size()));
+  gzclose(out);
+}
+
+class Unpacking : public ::testing::Test {
+ protected:
+  Status unpack(const std::vector<Entry>& entries, std::uintmax_t limit = 1 << 20) {
+    write_archive(archive_, entries);
+    return unpack_tar_gz(archive_, target_, limit);
+  }
+
+  testing::TempFolder folder_{"vemra-unpack"};
+  fs::path archive_ = folder_.path() / "package.tar.gz";
+  fs::path target_ = folder_.path() / "tree";
+};
+
+TEST_F(Unpacking, WritesFilesFoldersModesAndInsideLinks) {
+  auto done = unpack({{"./", '5', "", "", 0755},
+                      {"./bin/", '5', "", "", 0755},
+                      {"./bin/vemra-tandem", '0', "#!/bin/sh\n", "", 0755},
+                      {"./share/vemra-tandem/icons/tray.png", '0', "png", "", 0644},
+                      {"./share/current", '2', "", "vemra-tandem/icons"},
+                      {"./bin/up", '2', "", "../share/vemra-tandem"}});
+  ASSERT_TRUE(done) << done.error().message;
+  EXPECT_EQ(read_text(target_ / "bin/vemra-tandem"), "#!/bin/sh\n");
+  EXPECT_EQ(fs::status(target_ / "bin/vemra-tandem").permissions() & fs::perms::owner_exec,
+            fs::perms::owner_exec);
+  EXPECT_EQ(read_text(target_ / "share/vemra-tandem/icons/tray.png"), "png");
+  EXPECT_EQ(read_text(target_ / "share/current/tray.png"), "png");
+  EXPECT_EQ(fs::read_symlink(target_ / "bin/up"), "../share/vemra-tandem");
+}
+
+TEST_F(Unpacking, RefusesEntriesThatLeaveTheFolderOrAreNoFiles) {
+  struct Case {
+    const char* name;
+    std::vector<Entry> entries;
+    const char* error;
+  };
+  const char* leaves = "leaves the folder";
+  const char* outside = "points outside";
+  const char* no_file = "is not a file, folder or link";
+  const std::vector<Case> cases = {
+      {"absolute name", {{"/tmp/evil", '0', "x"}}, leaves},
+      {"climbing name", {{"bin/../../evil", '0', "x"}}, leaves},
+      {"climbing name alone", {{"..", '5'}}, leaves},
+      {"absolute link", {{"bin/l", '2', "", "/etc/passwd"}}, outside},
+      {"link climbing out", {{"bin/l", '2', "", "../../etc"}}, outside},
+      {"link climbing after it descends",
+       {{"a/up", '2', "", ".."}, {"a/l", '2', "", "up/../x"}},
+       outside},
+      {"an entry behind a link", {{"l", '2', "", "."}, {"l/x", '0', "x"}}, "behind a link"},
+      {"a file written over a link", {{"l", '2', "", "x"}, {"l", '0', "y"}}, "comes twice"},
+      {"hard link", {{"a", '0', "x"}, {"b", '1', "", "a"}}, no_file},
+      {"character device", {{"dev", '3'}}, no_file},
+      {"block device", {{"dev", '4'}}, no_file},
+      {"pipe", {{"fifo", '6'}}, no_file},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(target_);
+    auto done = unpack(c.entries);
+    ASSERT_FALSE(done) << c.name;
+    EXPECT_NE(done.error().message.find(c.error), std::string::npos)
+        << c.name << ": " << done.error().message;
+  }
+  EXPECT_FALSE(fs::exists(folder_.path().parent_path() / "evil"));
+}
+
+TEST_F(Unpacking, RefusesDamagedAndOversizedArchives) {
+  EXPECT_FALSE(unpack({{"big", '0', std::string(2000, 'x')}}, 1000)) << "over the limit";
+  fs::remove_all(target_);
+
+  write_archive(archive_, {{"a", '0', std::string(3000, 'x')}}, false);
+  std::string bytes = run_command("zcat '" + archive_.string() + "' | head -c 1500 | gzip");
+  write_text(archive_, bytes);
+  EXPECT_FALSE(unpack_tar_gz(archive_, target_, 1 << 20)) << "truncated";
+  fs::remove_all(target_);
+
+  write_text(archive_, "not gzip at all, not tar either");
+  EXPECT_FALSE(unpack_tar_gz(archive_, target_, 1 << 20)) << "not an archive";
+}
+
+TEST_F(Unpacking, TheDestinationMustBeNew) {
+  fs::create_directories(target_);
+  EXPECT_FALSE(unpack({{"a", '0', "x"}}));
+}
+
+TEST_F(Unpacking, ReadsWhatTheTarToolWritesInEachFormat) {
+  // Long names need GNU's or the pax extension's headers.
+  const std::string deep = "share/" + std::string(90, 'd') + "/" + std::string(60, 'f') + ".txt";
+  const fs::path source = folder_.path() / "source";
+  write_text(source / "bin/vemra-tandem", "program");
+  write_text(source / deep, "deep");
+  for (const char* format : {"gnu", "pax", "ustar"}) {
+    fs::remove_all(target_);
+    fs::remove(archive_);
+    const bool long_names = std::string(format) != "ustar";
+    run_command("tar -C '" + source.string() + "' --format=" + format + " -czf '" +
+                archive_.string() + "' ./bin" + (long_names ? " ./share" : "") + " 2>&1");
+    auto done = unpack_tar_gz(archive_, target_, 1 << 20);
+    ASSERT_TRUE(done) << format << ": " << done.error().message;
+    EXPECT_EQ(read_text(target_ / "bin/vemra-tandem"), "program") << format;
+    if (long_names) {
+      EXPECT_EQ(read_text(target_ / deep), "deep") << format;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vemra::desktop::update
