@@ -1,0 +1,52 @@
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "context/app_context.hpp"
+#include "desktop/backend_window.hpp"
+
+namespace vemra::desktop::win32 {
+
+class Win32WindowControl;
+
+// A top-level Win32 window made from the context's definition. It carries no
+// web view: the page host is not part of this backend, so the window has no
+// page to show or call.
+class PanelWindow final : public BackendWindow {
+ public:
+  static Result<std::shared_ptr<PanelWindow>> create(const context::WindowConfig& config,
+                                                     const context::Icon& icon);
+  ~PanelWindow() override;
+  PanelWindow(const PanelWindow&) = delete;
+  PanelWindow& operator=(const PanelWindow&) = delete;
+
+  Result<bool> is_visible() override;
+  Result<PhysicalSize> outer_size() override;
+  Status show() override;
+  Status hide() override;
+  Status focus() override;
+  Status move(PhysicalPosition position) override;
+
+  core::WindowControl& control() override;
+  std::string page_url() override { return {}; }
+  void call_page_function(const std::string& function, const std::string& argument) override;
+
+  HWND handle() const { return window_; }
+  const context::WindowConfig& config() const { return config_; }
+
+ private:
+  explicit PanelWindow(const context::WindowConfig& config);
+  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
+  Status require_window() const;
+
+  context::WindowConfig config_;
+  HWND window_ = nullptr;
+  HICON icon_ = nullptr;
+  std::unique_ptr<Win32WindowControl> control_;
+};
+
+}  // namespace vemra::desktop::win32

@@ -1,0 +1,270 @@
+#include "desktop/win32/tray.hpp"
+
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "desktop/win32/icon_handle.hpp"
+#include "desktop/win32/window_class.hpp"
+#include "os/system_error.hpp"
+#include "os/win32/wide_text.hpp"
+
+namespace vemra::desktop::win32 {
+namespace {
+
+constexpr const wchar_t* kOwnerClass = L"VemraTandemTrayOwner";
+constexpr UINT kTrayCallback = WM_APP + 2;
+constexpr UINT kIconId = 1;
+
+// The tooltip as NOTIFYICONDATAW holds it: at most 127 UTF-16 units, never
+// half of a surrogate pair.
+void copy_tooltip(const std::string& text, wchar_t (&field)[128]) {
+  std::wstring wide = os::win32::widen(text);
+  std::size_t length = std::min<std::size_t>(wide.size(), 127);
+  if (length > 0 && length < wide.size() && IS_HIGH_SURROGATE(wide[length - 1])) --length;
+  std::copy_n(wide.data(), length, field);
+  field[length] = L'\0';
+}
+
+std::string last_error_text() {
+  return os::system_error_text(static_cast<int>(GetLastError()));
+}
+
+class Win32TrayIcon final : public TrayIcon {
+ public:
+  Win32TrayIcon(App& app, TrayIconSpec spec, std::shared_ptr<Win32Menu> menu)
+      : app_(app), spec_(std::move(spec)), menu_(std::move(menu)) {}
+
+  ~Win32TrayIcon() override {
+    if (added_) Shell_NotifyIconW(NIM_DELETE, &data_);
+    if (owner_ != nullptr) {
+      SetWindowLongPtrW(owner_, GWLP_USERDATA, 0);
+      DestroyWindow(owner_);
+    }
+    if (data_.hIcon != nullptr) DestroyIcon(data_.hIcon);
+  }
+
+  Win32TrayIcon(const Win32TrayIcon&) = delete;
+  Win32TrayIcon& operator=(const Win32TrayIcon&) = delete;
+
+  Status add() {
+    HICON icon = icon_from_image(spec_.image);
+    if (icon == nullptr) return Error{"the tray image has no pixels"};
+    // A hidden top-level window: it receives the icon's callbacks and is made
+    // foreground while the menu is open, which a message-only window cannot be.
+    const wchar_t* class_name = register_window_class(kOwnerClass, &procedure);
+    owner_ =
+        create_owned_window(WS_EX_TOOLWINDOW, class_name, L"", WS_POPUP, 0, 0, 0, 0, nullptr, this);
+    if (owner_ == nullptr) {
+      DestroyIcon(icon);
+      return Error{"cannot create the tray icon's window: " + last_error_text()};
+    }
+    taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
+    data_.cbSize = sizeof data_;
+    data_.hWnd = owner_;
+    data_.uID = kIconId;
+    data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
+    data_.uCallbackMessage = kTrayCallback;
+    data_.hIcon = icon;
+    copy_tooltip(spec_.tooltip, data_.szTip);
+    return add_to_shell();
+  }
+
+  std::string id() const override { return spec_.id; }
+
+  Status set_image(const Image& image) override {
+    HICON icon = icon_from_image(image);
+    if (icon == nullptr) return Error{"the tray image has no pixels"};
+    HICON old = data_.hIcon;
+    data_.hIcon = icon;
+    if (!modify(NIF_ICON)) {
+      data_.hIcon = old;
+      DestroyIcon(icon);
+      return Error{"the tray icon's image could not be changed"};
+    }
+    DestroyIcon(old);
+    return {};
+  }
+
+  Status set_tooltip(const std::string& text) override {
+    copy_tooltip(text, data_.szTip);
+    if (!modify(NIF_TIP | NIF_SHOWTIP))
+      return Error{"the tray icon's tooltip could not be changed"};
+    return {};
+  }
+
+ private:
+  Status add_to_shell() {
+    NOTIFYICONDATAW data = data_;
+    if (!Shell_NotifyIconW(NIM_ADD, &data)) return Error{"the tray icon could not be added"};
+    added_ = true;
+    data.uVersion = NOTIFYICON_VERSION_4;
+    Shell_NotifyIconW(NIM_SETVERSION, &data);
+    return {};
+  }
+
+  bool modify(UINT flags) {
+    NOTIFYICONDATAW data = data_;
+    data.uFlags = flags;
+    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+  }
+
+  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    keep_window_owner(window, message, lparam);
+    auto* self = window_owner<Win32TrayIcon>(window);
+    if (self != nullptr && message == kTrayCallback) {
+      self->on_callback(LOWORD(lparam), POINT{GET_X_LPARAM(wparam), GET_Y_LPARAM(wparam)});
+      return 0;
+    }
+    if (self != nullptr && self->taskbar_created_ != 0 && message == self->taskbar_created_) {
+      // The shell started again and lost its icons.
+      self->added_ = false;
+      (void)self->add_to_shell();
+      return 0;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
+
+  void on_callback(UINT event, POINT anchor) {
+    switch (event) {
+      case WM_LBUTTONDOWN:
+        return dispatch(TrayEventKind::click, MouseButton::left, ButtonState::down, anchor);
+      case WM_LBUTTONUP:
+        return dispatch(TrayEventKind::click, MouseButton::left, ButtonState::up, anchor);
+      case WM_LBUTTONDBLCLK:
+        return dispatch(TrayEventKind::double_click, MouseButton::left, ButtonState::down, anchor);
+      case WM_RBUTTONDOWN:
+        return dispatch(TrayEventKind::click, MouseButton::right, ButtonState::down, anchor);
+      case WM_RBUTTONUP:
+        return dispatch(TrayEventKind::click, MouseButton::right, ButtonState::up, anchor);
+      case WM_RBUTTONDBLCLK:
+        return dispatch(TrayEventKind::double_click, MouseButton::right, ButtonState::down, anchor);
+      case WM_MBUTTONDOWN:
+        return dispatch(TrayEventKind::click, MouseButton::middle, ButtonState::down, anchor);
+      case WM_MBUTTONUP:
+        return dispatch(TrayEventKind::click, MouseButton::middle, ButtonState::up, anchor);
+      case WM_MBUTTONDBLCLK:
+        return dispatch(TrayEventKind::double_click, MouseButton::middle, ButtonState::down,
+                        anchor);
+      case WM_MOUSEMOVE:
+        return dispatch(TrayEventKind::pointer_moved, MouseButton::left, ButtonState::up, anchor);
+      case NIN_POPUPOPEN:
+        return dispatch(TrayEventKind::pointer_entered, MouseButton::left, ButtonState::up, anchor);
+      case NIN_POPUPCLOSE:
+        return dispatch(TrayEventKind::pointer_left, MouseButton::left, ButtonState::up, anchor);
+      case WM_CONTEXTMENU:
+        return open_menu(anchor);
+      case NIN_SELECT:
+      case NIN_KEYSELECT:
+        if (spec_.menu_on_left_click) open_menu(anchor);
+        return;
+      default:
+        return;
+    }
+  }
+
+  void dispatch(TrayEventKind kind, MouseButton button, ButtonState state, POINT anchor) {
+    if (!spec_.on_tray_event) return;
+    const RECT rect = tray_icon_rect(owner_, kIconId, anchor);
+    TrayEvent event;
+    event.id = spec_.id;
+    event.kind = kind;
+    event.button = button;
+    event.button_state = state;
+    event.rect = {PhysicalPosition{rect.left, rect.top},
+                  PhysicalSize{static_cast<std::uint32_t>(std::max(0L, rect.right - rect.left)),
+                               static_cast<std::uint32_t>(std::max(0L, rect.bottom - rect.top))}};
+    event.pointer = PhysicalPosition{anchor.x, anchor.y};
+    spec_.on_tray_event(app_, event);
+  }
+
+  void open_menu(POINT anchor) {
+    if (!menu_) return;
+    // The menu closes when the user clicks elsewhere only if its owner is in front.
+    SetForegroundWindow(owner_);
+    UINT flags = TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN;
+    flags |= GetSystemMetrics(SM_MENUDROPALIGNMENT) != 0 ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
+    const UINT command = static_cast<UINT>(
+        TrackPopupMenuEx(menu_->handle(), flags, anchor.x, anchor.y, owner_, nullptr));
+    PostMessageW(owner_, WM_NULL, 0, 0);
+    const std::string item = menu_->item_id(command);
+    if (!item.empty() && spec_.on_menu_event) spec_.on_menu_event(app_, item);
+  }
+
+  App& app_;
+  TrayIconSpec spec_;
+  std::shared_ptr<Win32Menu> menu_;
+  HWND owner_ = nullptr;
+  NOTIFYICONDATAW data_{};
+  UINT taskbar_created_ = 0;
+  bool added_ = false;
+};
+
+}  // namespace
+
+Win32Menu::Win32Menu(std::vector<std::shared_ptr<Win32MenuItem>> items)
+    : menu_(CreatePopupMenu()), items_(std::move(items)) {
+  UINT command = 1;
+  for (const auto& item : items_) {
+    const UINT flags = MF_STRING | (item->spec().enabled ? MF_ENABLED : MF_GRAYED);
+    AppendMenuW(menu_, flags, command++, os::win32::widen(item->spec().text).c_str());
+    item->in_menu = true;
+  }
+}
+
+Win32Menu::~Win32Menu() {
+  for (const auto& item : items_) item->in_menu = false;
+  if (menu_ != nullptr) DestroyMenu(menu_);
+}
+
+std::string Win32Menu::item_id(UINT command) const {
+  if (command == 0 || command > items_.size()) return {};
+  return items_[command - 1]->id();
+}
+
+RECT tray_icon_rect(HWND owner, UINT id, POINT anchor) {
+  NOTIFYICONIDENTIFIER icon{};
+  icon.cbSize = sizeof icon;
+  icon.hWnd = owner;
+  icon.uID = id;
+  RECT rect{};
+  if (SUCCEEDED(Shell_NotifyIconGetRect(&icon, &rect))) return rect;
+  if (HWND under = WindowFromPoint(anchor); under != nullptr && GetWindowRect(under, &rect)) {
+    return rect;
+  }
+  return RECT{anchor.x, anchor.y, anchor.x, anchor.y};
+}
+
+Result<std::shared_ptr<MenuItem>> create_menu_item(const MenuItemSpec& spec) {
+  return std::shared_ptr<MenuItem>(std::make_shared<Win32MenuItem>(spec));
+}
+
+Result<std::shared_ptr<Menu>> create_menu(const std::vector<std::shared_ptr<MenuItem>>& items) {
+  std::vector<std::shared_ptr<Win32MenuItem>> win32_items;
+  for (const auto& item : items) {
+    auto win32_item = std::dynamic_pointer_cast<Win32MenuItem>(item);
+    if (!win32_item) return Error{"the menu item was not made by this application"};
+    if (win32_item->in_menu) {
+      return Error{"the menu item \"" + win32_item->id() + "\" already belongs to a menu"};
+    }
+    win32_items.push_back(std::move(win32_item));
+  }
+  auto menu = std::make_shared<Win32Menu>(std::move(win32_items));
+  if (menu->handle() == nullptr) return Error{"cannot create the menu: " + last_error_text()};
+  return std::shared_ptr<Menu>(menu);
+}
+
+Result<std::shared_ptr<TrayIcon>> create_tray_icon(App& app, TrayIconSpec spec) {
+  std::shared_ptr<Win32Menu> menu;
+  if (spec.menu) {
+    menu = std::dynamic_pointer_cast<Win32Menu>(spec.menu);
+    if (!menu) return Error{"the tray menu was not made by this application"};
+  }
+  auto icon = std::make_shared<Win32TrayIcon>(app, std::move(spec), std::move(menu));
+  if (Status status = icon->add(); !status) return status.error();
+  return std::shared_ptr<TrayIcon>(icon);
+}
+
+}  // namespace vemra::desktop::win32
