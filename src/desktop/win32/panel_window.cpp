@@ -12,6 +12,9 @@ namespace vemra::desktop::win32 {
 namespace {
 
 constexpr const wchar_t* kWindowClass = L"VemraTandemWindow";
+constexpr UINT_PTR kFocusLossTimer = 1;
+// How long a loss of focus waits for the click on the tray icon that caused it.
+constexpr UINT kFocusLossDelayMilliseconds = 300;
 
 // Logical pixels of the context to physical pixels of the screen.
 int physical(double logical, double scale) {
@@ -105,7 +108,18 @@ LRESULT CALLBACK PanelWindow::procedure(HWND window, UINT message, WPARAM wparam
 LRESULT PanelWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_ACTIVATE:
-      deliver({WindowEventKind::focus_changed, LOWORD(wparam) != WA_INACTIVE});
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        if (!deactivating_) defer_focus_loss();
+      } else {
+        cancel_focus_loss();
+        deliver({WindowEventKind::focus_changed, true});
+      }
+      break;
+    case WM_TIMER:
+      if (wparam == kFocusLossTimer) {
+        report_focus_loss();
+        return 0;
+      }
       break;
     case WM_MOVE:
       deliver({WindowEventKind::moved, false});
@@ -138,12 +152,33 @@ LRESULT PanelWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) 
       // The program lives in the tray and never closes its window: a request
       // to close it hides it.
       deliver({WindowEventKind::close_requested, false});
-      ShowWindow(window_, SW_HIDE);
+      (void)hide();
       return 0;
     default:
       break;
   }
   return DefWindowProcW(window_, message, wparam, lparam);
+}
+
+// A press on the notification area takes the focus from the window before
+// the icon hears of the click. The loss is reported once the click has been
+// handled (or after a short wait for one), so that a click on the icon of a
+// focused window finds it still shown.
+void PanelWindow::defer_focus_loss() {
+  focus_loss_pending_ = true;
+  SetTimer(window_, kFocusLossTimer, kFocusLossDelayMilliseconds, nullptr);
+}
+
+void PanelWindow::cancel_focus_loss() {
+  if (!focus_loss_pending_) return;
+  focus_loss_pending_ = false;
+  KillTimer(window_, kFocusLossTimer);
+}
+
+void PanelWindow::report_focus_loss() {
+  if (!focus_loss_pending_) return;
+  cancel_focus_loss();
+  if (GetForegroundWindow() != window_) deliver({WindowEventKind::focus_changed, false});
 }
 
 Status PanelWindow::require_window() const {
@@ -176,6 +211,14 @@ Status PanelWindow::show() {
 
 Status PanelWindow::hide() {
   if (Status status = require_window(); !status) return status;
+  // The window stays its thread's active window after the focus went to
+  // another program. Hidden while active, Wine would hand it to the window
+  // manager, which then places it instead of the program: let it go first.
+  if (GetActiveWindow() == window_) {
+    deactivating_ = true;  // no loss of focus to report: it is going away
+    SetActiveWindow(nullptr);
+    deactivating_ = false;
+  }
   ShowWindow(window_, SW_HIDE);
   return {};
 }

@@ -35,6 +35,8 @@ class PanelWindow final : public BackendWindow {
   void call_page_function(const std::string& function, const std::string& argument) override;
 
   HWND handle() const { return window_; }
+  // Reports a loss of focus that waits for a click on a tray icon.
+  void report_focus_loss();
   const context::WindowConfig& config() const { return config_; }
 
  private:
@@ -42,10 +44,14 @@ class PanelWindow final : public BackendWindow {
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
   Status require_window() const;
+  void defer_focus_loss();
+  void cancel_focus_loss();
 
   context::WindowConfig config_;
   HWND window_ = nullptr;
   HICON icon_ = nullptr;
+  bool focus_loss_pending_ = false;
+  bool deactivating_ = false;
   std::unique_ptr<Win32WindowControl> control_;
 };
 

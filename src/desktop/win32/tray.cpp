@@ -1,9 +1,12 @@
 #include "desktop/win32/tray.hpp"
 
+#include <commctrl.h>
 #include <shellapi.h>
 #include <windowsx.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "desktop/win32/icon_handle.hpp"
@@ -34,8 +37,12 @@ std::string last_error_text() {
 
 class Win32TrayIcon final : public TrayIcon {
  public:
-  Win32TrayIcon(App& app, TrayIconSpec spec, std::shared_ptr<Win32Menu> menu)
-      : app_(app), spec_(std::move(spec)), menu_(std::move(menu)) {}
+  Win32TrayIcon(App& app, TrayIconSpec spec, std::shared_ptr<Win32Menu> menu,
+                std::function<void()> after_click)
+      : app_(app),
+        spec_(std::move(spec)),
+        menu_(std::move(menu)),
+        after_click_(std::move(after_click)) {}
 
   ~Win32TrayIcon() override {
     if (added_) Shell_NotifyIconW(NIM_DELETE, &data_);
@@ -178,6 +185,7 @@ class Win32TrayIcon final : public TrayIcon {
                                static_cast<std::uint32_t>(std::max(0L, rect.bottom - rect.top))}};
     event.pointer = PhysicalPosition{anchor.x, anchor.y};
     spec_.on_tray_event(app_, event);
+    if (kind == TrayEventKind::click && state == ButtonState::up && after_click_) after_click_();
   }
 
   void open_menu(POINT anchor) {
@@ -196,6 +204,7 @@ class Win32TrayIcon final : public TrayIcon {
   App& app_;
   TrayIconSpec spec_;
   std::shared_ptr<Win32Menu> menu_;
+  std::function<void()> after_click_;
   HWND owner_ = nullptr;
   NOTIFYICONDATAW data_{};
   UINT taskbar_created_ = 0;
@@ -224,6 +233,41 @@ std::string Win32Menu::item_id(UINT command) const {
   return items_[command - 1]->id();
 }
 
+namespace {
+
+// Whether a window may be the one showing the icon: visible, not a tooltip
+// (the shell shows the icon's own tooltip under the pointer) and not one of
+// this program's windows.
+bool may_show_icon(HWND window) {
+  if (!IsWindowVisible(window)) return false;
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == GetCurrentProcessId()) return false;
+  wchar_t class_name[64] = {};
+  GetClassNameW(window, class_name, static_cast<int>(std::size(class_name)));
+  return std::wstring_view(class_name) != TOOLTIPS_CLASSW;
+}
+
+// The deepest window at `point` among those that may show the icon.
+HWND icon_window_at(POINT point) {
+  for (HWND top = GetTopWindow(nullptr); top != nullptr; top = GetWindow(top, GW_HWNDNEXT)) {
+    RECT rect;
+    if (!may_show_icon(top) || !GetWindowRect(top, &rect) || !PtInRect(&rect, point)) continue;
+    HWND found = top;
+    for (;;) {
+      POINT local = point;
+      ScreenToClient(found, &local);
+      HWND child = ChildWindowFromPointEx(found, local, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+      if (child == nullptr || child == found) break;
+      found = child;
+    }
+    return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 RECT tray_icon_rect(HWND owner, UINT id, POINT anchor) {
   NOTIFYICONIDENTIFIER icon{};
   icon.cbSize = sizeof icon;
@@ -231,7 +275,7 @@ RECT tray_icon_rect(HWND owner, UINT id, POINT anchor) {
   icon.uID = id;
   RECT rect{};
   if (SUCCEEDED(Shell_NotifyIconGetRect(&icon, &rect))) return rect;
-  if (HWND under = WindowFromPoint(anchor); under != nullptr && GetWindowRect(under, &rect)) {
+  if (HWND under = icon_window_at(anchor); under != nullptr && GetWindowRect(under, &rect)) {
     return rect;
   }
   return RECT{anchor.x, anchor.y, anchor.x, anchor.y};
@@ -256,13 +300,15 @@ Result<std::shared_ptr<Menu>> create_menu(const std::vector<std::shared_ptr<Menu
   return std::shared_ptr<Menu>(menu);
 }
 
-Result<std::shared_ptr<TrayIcon>> create_tray_icon(App& app, TrayIconSpec spec) {
+Result<std::shared_ptr<TrayIcon>> create_tray_icon(App& app, TrayIconSpec spec,
+                                                   std::function<void()> after_click) {
   std::shared_ptr<Win32Menu> menu;
   if (spec.menu) {
     menu = std::dynamic_pointer_cast<Win32Menu>(spec.menu);
     if (!menu) return Error{"the tray menu was not made by this application"};
   }
-  auto icon = std::make_shared<Win32TrayIcon>(app, std::move(spec), std::move(menu));
+  auto icon = std::make_shared<Win32TrayIcon>(app, std::move(spec), std::move(menu),
+                                              std::move(after_click));
   if (Status status = icon->add(); !status) return status.error();
   return std::shared_ptr<TrayIcon>(icon);
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,11 +43,14 @@ class Win32Menu final : public Menu {
 Result<std::shared_ptr<MenuItem>> create_menu_item(const MenuItemSpec& spec);
 // Refuses items of another backend and items that already belong to a menu.
 Result<std::shared_ptr<Menu>> create_menu(const std::vector<std::shared_ptr<MenuItem>>& items);
-// The icon's handlers are called with `app`.
-Result<std::shared_ptr<TrayIcon>> create_tray_icon(App& app, TrayIconSpec spec);
+// The icon's handlers are called with `app`; `after_click` runs once the
+// handler has seen a button released on the icon.
+Result<std::shared_ptr<TrayIcon>> create_tray_icon(App& app, TrayIconSpec spec,
+                                                   std::function<void()> after_click);
 
-// The tray's own answer for the icon's rectangle, or else the window under
-// the point where the icon was used (the shell of Wine does not answer).
+// The shell's answer for the icon's rectangle, or else the rectangle of the
+// window under the point where the icon was used, passing over tooltips and
+// this program's own windows (the shell of Wine does not answer).
 RECT tray_icon_rect(HWND owner, UINT id, POINT anchor);
 
 }  // namespace vemra::desktop::win32

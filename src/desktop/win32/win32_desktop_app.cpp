@@ -108,7 +108,11 @@ Result<std::shared_ptr<Menu>> Win32DesktopApp::create_menu_impl(
 }
 
 Result<std::shared_ptr<TrayIcon>> Win32DesktopApp::create_tray_icon_impl(TrayIconSpec spec) {
-  return win32::create_tray_icon(*this, std::move(spec));
+  // A click on the icon may be what took the focus from a window: its loss
+  // is reported after the click.
+  return win32::create_tray_icon(*this, std::move(spec), [this] {
+    for (const auto& [label, window] : windows_) window->report_focus_loss();
+  });
 }
 
 Result<Image> Win32DesktopApp::load_image_file_impl(const std::filesystem::path& path) {
