@@ -21,6 +21,28 @@ constexpr const wchar_t* kOwnerClass = L"VemraTandemTrayOwner";
 constexpr UINT kTrayCallback = WM_APP + 2;
 constexpr UINT kIconId = 1;
 
+// What the icon's callbacks (version 4) report of the pointer.
+struct PointerMessage {
+  UINT message;
+  TrayEventKind kind;
+  MouseButton button;
+  ButtonState state;
+};
+constexpr PointerMessage kPointerMessages[] = {
+    {WM_LBUTTONDOWN, TrayEventKind::click, MouseButton::left, ButtonState::down},
+    {WM_LBUTTONUP, TrayEventKind::click, MouseButton::left, ButtonState::up},
+    {WM_LBUTTONDBLCLK, TrayEventKind::double_click, MouseButton::left, ButtonState::down},
+    {WM_RBUTTONDOWN, TrayEventKind::click, MouseButton::right, ButtonState::down},
+    {WM_RBUTTONUP, TrayEventKind::click, MouseButton::right, ButtonState::up},
+    {WM_RBUTTONDBLCLK, TrayEventKind::double_click, MouseButton::right, ButtonState::down},
+    {WM_MBUTTONDOWN, TrayEventKind::click, MouseButton::middle, ButtonState::down},
+    {WM_MBUTTONUP, TrayEventKind::click, MouseButton::middle, ButtonState::up},
+    {WM_MBUTTONDBLCLK, TrayEventKind::double_click, MouseButton::middle, ButtonState::down},
+    {WM_MOUSEMOVE, TrayEventKind::pointer_moved, MouseButton::left, ButtonState::up},
+    {NIN_POPUPOPEN, TrayEventKind::pointer_entered, MouseButton::left, ButtonState::up},
+    {NIN_POPUPCLOSE, TrayEventKind::pointer_left, MouseButton::left, ButtonState::up},
+};
+
 // The tooltip as NOTIFYICONDATAW holds it: at most 127 UTF-16 units, never
 // half of a surrogate pair.
 void copy_tooltip(const std::string& text, wchar_t (&field)[128]) {
@@ -135,45 +157,24 @@ class Win32TrayIcon final : public TrayIcon {
   }
 
   void on_callback(UINT event, POINT anchor) {
-    switch (event) {
-      case WM_LBUTTONDOWN:
-        return dispatch(TrayEventKind::click, MouseButton::left, ButtonState::down, anchor);
-      case WM_LBUTTONUP:
-        return dispatch(TrayEventKind::click, MouseButton::left, ButtonState::up, anchor);
-      case WM_LBUTTONDBLCLK:
-        return dispatch(TrayEventKind::double_click, MouseButton::left, ButtonState::down, anchor);
-      case WM_RBUTTONDOWN:
-        return dispatch(TrayEventKind::click, MouseButton::right, ButtonState::down, anchor);
-      case WM_RBUTTONUP:
-        return dispatch(TrayEventKind::click, MouseButton::right, ButtonState::up, anchor);
-      case WM_RBUTTONDBLCLK:
-        return dispatch(TrayEventKind::double_click, MouseButton::right, ButtonState::down, anchor);
-      case WM_MBUTTONDOWN:
-        return dispatch(TrayEventKind::click, MouseButton::middle, ButtonState::down, anchor);
-      case WM_MBUTTONUP:
-        return dispatch(TrayEventKind::click, MouseButton::middle, ButtonState::up, anchor);
-      case WM_MBUTTONDBLCLK:
-        return dispatch(TrayEventKind::double_click, MouseButton::middle, ButtonState::down,
-                        anchor);
-      case WM_MOUSEMOVE:
-        return dispatch(TrayEventKind::pointer_moved, MouseButton::left, ButtonState::up, anchor);
-      case NIN_POPUPOPEN:
-        return dispatch(TrayEventKind::pointer_entered, MouseButton::left, ButtonState::up, anchor);
-      case NIN_POPUPCLOSE:
-        return dispatch(TrayEventKind::pointer_left, MouseButton::left, ButtonState::up, anchor);
-      case WM_CONTEXTMENU:
-        return open_menu(anchor);
-      case NIN_SELECT:
-      case NIN_KEYSELECT:
-        if (spec_.menu_on_left_click) open_menu(anchor);
-        return;
-      default:
-        return;
+    for (const PointerMessage& pointer : kPointerMessages) {
+      if (pointer.message == event)
+        return dispatch(pointer.kind, pointer.button, pointer.state, anchor);
+    }
+    if (event == WM_CONTEXTMENU) {
+      open_menu(anchor);
+    } else if ((event == NIN_SELECT || event == NIN_KEYSELECT) && spec_.menu_on_left_click) {
+      open_menu(anchor);
     }
   }
 
   void dispatch(TrayEventKind kind, MouseButton button, ButtonState state, POINT anchor) {
-    if (!spec_.on_tray_event) return;
+    if (spec_.on_tray_event) spec_.on_tray_event(app_, event_of(kind, button, state, anchor));
+    if (kind == TrayEventKind::click && state == ButtonState::up && after_click_) after_click_();
+  }
+
+  TrayEvent event_of(TrayEventKind kind, MouseButton button, ButtonState state,
+                     POINT anchor) const {
     const RECT rect = tray_icon_rect(owner_, kIconId, anchor);
     TrayEvent event;
     event.id = spec_.id;
@@ -184,8 +185,7 @@ class Win32TrayIcon final : public TrayIcon {
                   PhysicalSize{static_cast<std::uint32_t>(std::max(0L, rect.right - rect.left)),
                                static_cast<std::uint32_t>(std::max(0L, rect.bottom - rect.top))}};
     event.pointer = PhysicalPosition{anchor.x, anchor.y};
-    spec_.on_tray_event(app_, event);
-    if (kind == TrayEventKind::click && state == ButtonState::up && after_click_) after_click_();
+    return event;
   }
 
   void open_menu(POINT anchor) {

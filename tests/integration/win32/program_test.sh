@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # One case of the real Windows program under Wine, on the virtual desktop of
 # scripts/with-desktop.sh (its tray host of fixed width).
-# Usage: program_test.sh CASE PROGRAM_EXE TOOLTIP_EXE TOOL_WINDOW_EXE ICONS_DIR
+# Usage: program_test.sh CASE PROGRAM_EXE TOOLTIP_EXE TOOL_WINDOW_EXE MENU_REFERENCE_EXE ICONS_DIR
 set -uo pipefail
 
 case_name=$1
 program=$2
 tooltip_text=$3
 tool_window=$4
-icons=$5
+menu_reference=$5
+icons=$6
 
 export WINEDEBUG=${WINEDEBUG:--all}
 work=$(mktemp -d)
@@ -42,9 +43,11 @@ eventually() {
   done
 }
 
-# start NAME EXE: the program in the background, its output in NAME.out/.err.
+# start NAME EXE [ARGS...]: a program in the background, its output in NAME.out/.err.
 start() {
-  wine "$2" >"$work/$1.out" 2>"$work/$1.err" &
+  local name=$1
+  shift
+  wine "$@" >"$work/$name.out" 2>"$work/$name.err" &
   pids+=($!)
   last_pid=$!
 }
@@ -80,13 +83,20 @@ panel_at() {
 }
 panel_size() { xwininfo -id "$panel" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'; }
 
-# The program's popup menu, once one is open: a mapped window of the
-# program's class other than the panel.
-find_menu() {
-  menu=$(tree | awk -v panel="$panel" '/\("vemra-tandem\.exe" "vemra-tandem\.exe"\)/ &&
-                                       $1 != panel && !/ 1x1\+/ {print $1; exit}')
-  [[ -n $menu ]] && xwininfo -id "$menu" | grep -q IsViewable
+# A popup menu of a program, once one is open: a mapped window of the
+# program's class other than the panel. Sets menu.
+find_menu_of() {
+  local candidate
+  for candidate in $(tree | awk -v panel="${panel:-}" -v class="(\"$1\" \"$1\")" \
+    'index($0, class) && $1 != panel && !/ 1x1\+/ {print $1}'); do
+    if xwininfo -id "$candidate" | grep -q IsViewable; then
+      menu=$candidate
+      return 0
+    fi
+  done
+  return 1
 }
+find_menu() { find_menu_of vemra-tandem.exe; }
 
 start_program() {
   start program "$program"
@@ -165,18 +175,40 @@ left_clicks_place_and_toggle_the_panel_and_a_focus_loss_hides_it() {
   eventually 10 panel_hidden || fail "the panel stayed shown when another window took the focus"
 }
 
-the_menu_opens_on_a_right_click_with_settings_then_quit_exiting_with_0() {
+the_menu_opens_on_a_right_click_with_its_three_items_then_settings_and_quit() {
   start_program
   click 3
   eventually 5 find_menu || fail "a right click opened no menu"
   panel_hidden || fail "a right click showed the panel"
+  # The menu looks exactly like one of "Abrir Vemra", "Configurações" and
+  # "Sair" in this order, drawn on the same desktop (no item under the pointer).
+  xdotool mousemove 5 5
+  sleep 0.3
+  import -window "$menu" "$work/menu.png"
+  xdotool windowfocus --sync "$menu" key Escape
+  local program_menu=$menu
+  eventually 5 bash -c "! xwininfo -id $program_menu | grep -q IsViewable" ||
+    fail "the menu did not close"
+  start reference "$menu_reference" 100 100 "Abrir Vemra" "Configurações" "Sair"
+  local reference_pid=$last_pid
+  eventually 10 find_menu_of "$(basename "$menu_reference")" || fail "the reference menu did not open"
+  sleep 0.3
+  import -window "$menu" "$work/reference.png"
+  xdotool windowfocus --sync "$menu" key Escape
+  exits_with 0 "$reference_pid"
+  local differing
+  differing=$(compare -metric AE "$work/reference.png" "$work/menu.png" null: 2>&1)
+  [[ $differing == 0 ]] || fail "the menu differs from one of its three items in $differing pixels"
+
   # The second item, "Configurações", shows the panel where it stands.
+  click 3
+  eventually 5 find_menu || fail "a second right click opened no menu"
   xdotool windowfocus --sync "$menu" key --delay 100 Down Down Return
   eventually 5 panel_shown || fail "the second menu item did not show the panel"
   panel_at 0 0 || fail "the second menu item moved the panel"
 
   click 3
-  eventually 5 find_menu || fail "a second right click opened no menu"
+  eventually 5 find_menu || fail "a third right click opened no menu"
   # The third item, "Sair", ends the program with 0.
   xdotool windowfocus --sync "$menu" key --delay 100 Down Down Down Return
   exits_with 0 "$program_pid"
