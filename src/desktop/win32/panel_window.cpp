@@ -15,6 +15,7 @@ constexpr const wchar_t* kWindowClass = L"VemraTandemWindow";
 constexpr UINT_PTR kFocusLossTimer = 1;
 // How long a loss of focus waits for the click on the tray icon that caused it.
 constexpr UINT kFocusLossDelayMilliseconds = 300;
+constexpr UINT kRunPageCallsDone = WM_APP + 3;
 
 // Logical pixels of the context to physical pixels of the screen.
 int physical(double logical, double scale) {
@@ -121,6 +122,12 @@ LRESULT PanelWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) 
         return 0;
       }
       break;
+    case kRunPageCallsDone: {
+      std::deque<std::function<void()>> done;
+      done.swap(page_calls_done_);
+      for (auto& call_done : done) call_done();
+      return 0;
+    }
     case WM_MOVE:
       deliver({WindowEventKind::moved, false});
       break;
@@ -136,13 +143,15 @@ LRESULT PanelWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) 
       RECT frame{0, 0, 0, 0};
       AdjustWindowRectEx(&frame, style_of(config_), FALSE, ex_style_of(config_));
       const int extra_x = frame.right - frame.left, extra_y = frame.bottom - frame.top;
-      if (config_.min_width)
+      if (config_.min_width) {
         limits->ptMinTrackSize.x = physical(*config_.min_width, scale) + extra_x;
+      }
       if (config_.min_height) {
         limits->ptMinTrackSize.y = physical(*config_.min_height, scale) + extra_y;
       }
-      if (config_.max_width)
+      if (config_.max_width) {
         limits->ptMaxTrackSize.x = physical(*config_.max_width, scale) + extra_x;
+      }
       if (config_.max_height) {
         limits->ptMaxTrackSize.y = physical(*config_.max_height, scale) + extra_y;
       }
@@ -244,10 +253,13 @@ core::WindowControl& PanelWindow::control() {
   return *control_;
 }
 
-void PanelWindow::call_page_function(const std::string& function, const std::string& argument) {
-  // No page is shown in this window.
+void PanelWindow::call_page_function(const std::string& function, const std::string& argument,
+                                     std::function<void()> done) {
   (void)function;
   (void)argument;
+  // Not from inside the caller: it may be queueing the next call.
+  page_calls_done_.push_back(std::move(done));
+  PostMessageW(window_, kRunPageCallsDone, 0, 0);
 }
 
 }  // namespace vemra::desktop::win32

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,7 +34,9 @@ class PanelWindow final : public BackendWindow {
 
   core::WindowControl& control() override;
   std::string page_url() override { return {}; }
-  void call_page_function(const std::string& function, const std::string& argument) override;
+  // There is no page to call: `done` runs at once, from the window's messages.
+  void call_page_function(const std::string& function, const std::string& argument,
+                          std::function<void()> done) override;
 
   HWND handle() const { return window_; }
   // Reports a loss of focus that waits for a click on a tray icon.
@@ -51,6 +55,7 @@ class PanelWindow final : public BackendWindow {
   HWND window_ = nullptr;
   HICON icon_ = nullptr;
   bool focus_loss_pending_ = false;
+  std::deque<std::function<void()>> page_calls_done_;
   bool deactivating_ = false;
   std::unique_ptr<Win32WindowControl> control_;
 };
