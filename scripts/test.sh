@@ -45,8 +45,9 @@ asan_unit() {
 }
 windows_build_and_test() {
   export WINEPREFIX=$PWD/build/wine-prefix WINEDEBUG=-all
+  # Win32 tray icons dock under Wine only into a tray host of fixed width.
   cmake --preset windows >/dev/null && cmake --build --preset windows -j "$jobs" &&
-    scripts/with-desktop.sh bash -c '
+    TRAY_WIDTH=64 scripts/with-desktop.sh bash -c '
       [[ -f $WINEPREFIX/system.reg ]] || WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot -i
       # The integration tests start design tools of one name: one at a time.
       ctest --preset windows -L unit -j '"$jobs"' --timeout 300 &&

@@ -2,7 +2,9 @@
 # Runs a command inside a private desktop session: a virtual X display with a
 # window manager (openbox), an XEmbed tray host (trayer) and a D-Bus session bus.
 # Usage: scripts/with-desktop.sh COMMAND [ARGS...]
-# DESKTOP_SIZE (default 1920x1080) sets the screen size. Inside the command,
+# DESKTOP_SIZE (default 1920x1080) sets the screen size. TRAY_WIDTH gives the
+# tray host a fixed width in pixels instead of growing with its icons (Win32
+# icons under Wine dock only into a tray of fixed width). Inside the command,
 # DISPLAY and DBUS_SESSION_BUS_ADDRESS point at the session.
 set -euo pipefail
 
@@ -30,7 +32,12 @@ export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
 
 openbox >/dev/null 2>&1 &
 pids+=($!)
-trayer --edge bottom --align right --widthtype request --height 32 >/dev/null 2>&1 &
+if [[ -n ${TRAY_WIDTH:-} ]]; then
+  tray_width=(--widthtype pixel --width "$TRAY_WIDTH")
+else
+  tray_width=(--widthtype request)
+fi
+trayer --edge bottom --align right "${tray_width[@]}" --height 32 >/dev/null 2>&1 &
 pids+=($!)
 sleep 0.3
 

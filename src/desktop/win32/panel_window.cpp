@@ -1,0 +1,265 @@
+#include "desktop/win32/panel_window.hpp"
+
+#include <cmath>
+
+#include "desktop/win32/icon_handle.hpp"
+#include "desktop/win32/window_class.hpp"
+#include "desktop/win32/window_control.hpp"
+#include "os/system_error.hpp"
+#include "os/win32/wide_text.hpp"
+
+namespace vemra::desktop::win32 {
+namespace {
+
+constexpr const wchar_t* kWindowClass = L"VemraTandemWindow";
+constexpr UINT_PTR kFocusLossTimer = 1;
+// How long a loss of focus waits for the click on the tray icon that caused it.
+constexpr UINT kFocusLossDelayMilliseconds = 300;
+constexpr UINT kRunPageCallsDone = WM_APP + 3;
+
+// Logical pixels of the context to physical pixels of the screen.
+int physical(double logical, double scale) {
+  return static_cast<int>(std::lround(logical * scale));
+}
+
+double screen_scale() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi / 96.0 : 1.0;
+}
+
+DWORD style_of(const context::WindowConfig& config) {
+  if (!config.decorations) return WS_POPUP | WS_CLIPCHILDREN;
+  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
+  if (config.closable) style |= WS_SYSMENU;
+  if (config.resizable) style |= WS_THICKFRAME;
+  if (config.resizable && config.maximizable) style |= WS_MAXIMIZEBOX;
+  if (config.minimizable) style |= WS_MINIMIZEBOX;
+  return style;
+}
+
+DWORD ex_style_of(const context::WindowConfig& config) {
+  DWORD style = 0;
+  if (config.skip_taskbar) style |= WS_EX_TOOLWINDOW;
+  if (config.always_on_top) style |= WS_EX_TOPMOST;
+  if (!config.focusable) style |= WS_EX_NOACTIVATE;
+  return style;
+}
+
+}  // namespace
+
+PanelWindow::PanelWindow(const context::WindowConfig& config)
+    : BackendWindow(config.label), config_(config) {}
+
+Result<std::shared_ptr<PanelWindow>> PanelWindow::create(const context::WindowConfig& config,
+                                                         const context::Icon& icon) {
+  std::shared_ptr<PanelWindow> panel(new PanelWindow(config));
+  const double scale = screen_scale();
+  // The context gives the client area; the window is that plus its frame.
+  RECT frame{0, 0, physical(config.width, scale), physical(config.height, scale)};
+  AdjustWindowRectEx(&frame, style_of(config), FALSE, ex_style_of(config));
+  int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
+  if (config.x && config.y) {
+    x = physical(*config.x, scale);
+    y = physical(*config.y, scale);
+  } else if (config.center) {
+    x = (GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left)) / 2;
+    y = (GetSystemMetrics(SM_CYSCREEN) - (frame.bottom - frame.top)) / 2;
+  } else if (!config.decorations) {
+    x = y = 0;  // a popup has no default position of its own
+  }
+  const wchar_t* class_name = register_window_class(kWindowClass, &procedure);
+  panel->window_ = create_owned_window(
+      ex_style_of(config), class_name, os::win32::widen(config.title).c_str(), style_of(config), x,
+      y, frame.right - frame.left, frame.bottom - frame.top, nullptr, panel.get());
+  if (panel->window_ == nullptr) {
+    return Error{"cannot create the window \"" + config.label +
+                 "\": " + os::system_error_text(static_cast<int>(GetLastError()))};
+  }
+  panel->icon_ = icon_from_image(Image{icon.width, icon.height, icon.rgba});
+  if (panel->icon_ != nullptr) {
+    SendMessageW(panel->window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(panel->icon_));
+    SendMessageW(panel->window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(panel->icon_));
+  }
+  panel->control_ = std::make_unique<Win32WindowControl>(*panel);
+  if (config.visible) {
+    ShowWindow(panel->window_, config.focus ? SW_SHOW : SW_SHOWNOACTIVATE);
+  }
+  return panel;
+}
+
+PanelWindow::~PanelWindow() {
+  if (window_ != nullptr) {
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+  }
+  if (icon_ != nullptr) DestroyIcon(icon_);
+}
+
+LRESULT CALLBACK PanelWindow::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  keep_window_owner(window, message, lparam);
+  if (auto* panel = window_owner<PanelWindow>(window)) {
+    if (panel->window_ == nullptr) panel->window_ = window;
+    return panel->handle_message(message, wparam, lparam);
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+LRESULT PanelWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        if (!deactivating_) defer_focus_loss();
+      } else {
+        cancel_focus_loss();
+        deliver({WindowEventKind::focus_changed, true});
+      }
+      break;
+    case WM_TIMER:
+      if (wparam == kFocusLossTimer) {
+        report_focus_loss();
+        return 0;
+      }
+      break;
+    case kRunPageCallsDone: {
+      std::deque<std::function<void()>> done;
+      done.swap(page_calls_done_);
+      for (auto& call_done : done) call_done();
+      return 0;
+    }
+    case WM_MOVE:
+      deliver({WindowEventKind::moved, false});
+      break;
+    case WM_SIZE:
+      deliver({WindowEventKind::resized, false});
+      break;
+    case WM_DPICHANGED:
+      deliver({WindowEventKind::scale_factor_changed, false});
+      break;
+    case WM_GETMINMAXINFO: {
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+      const double scale = screen_scale();
+      RECT frame{0, 0, 0, 0};
+      AdjustWindowRectEx(&frame, style_of(config_), FALSE, ex_style_of(config_));
+      const int extra_x = frame.right - frame.left, extra_y = frame.bottom - frame.top;
+      if (config_.min_width) {
+        limits->ptMinTrackSize.x = physical(*config_.min_width, scale) + extra_x;
+      }
+      if (config_.min_height) {
+        limits->ptMinTrackSize.y = physical(*config_.min_height, scale) + extra_y;
+      }
+      if (config_.max_width) {
+        limits->ptMaxTrackSize.x = physical(*config_.max_width, scale) + extra_x;
+      }
+      if (config_.max_height) {
+        limits->ptMaxTrackSize.y = physical(*config_.max_height, scale) + extra_y;
+      }
+      return 0;
+    }
+    case WM_CLOSE:
+      // The program lives in the tray and never closes its window: a request
+      // to close it hides it.
+      deliver({WindowEventKind::close_requested, false});
+      (void)hide();
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window_, message, wparam, lparam);
+}
+
+// A press on the notification area takes the focus from the window before
+// the icon hears of the click. The loss is reported once the click has been
+// handled (or after a short wait for one), so that a click on the icon of a
+// focused window finds it still shown.
+void PanelWindow::defer_focus_loss() {
+  focus_loss_pending_ = true;
+  SetTimer(window_, kFocusLossTimer, kFocusLossDelayMilliseconds, nullptr);
+}
+
+void PanelWindow::cancel_focus_loss() {
+  if (!focus_loss_pending_) return;
+  focus_loss_pending_ = false;
+  KillTimer(window_, kFocusLossTimer);
+}
+
+void PanelWindow::report_focus_loss() {
+  if (!focus_loss_pending_) return;
+  cancel_focus_loss();
+  if (GetForegroundWindow() != window_) deliver({WindowEventKind::focus_changed, false});
+}
+
+Status PanelWindow::require_window() const {
+  if (window_ == nullptr || !IsWindow(window_)) return Error{"the window no longer exists"};
+  return {};
+}
+
+Result<bool> PanelWindow::is_visible() {
+  if (Status status = require_window(); !status) return status.error();
+  return IsWindowVisible(window_) != FALSE;
+}
+
+Result<PhysicalSize> PanelWindow::outer_size() {
+  if (Status status = require_window(); !status) return status.error();
+  RECT rect;
+  if (!GetWindowRect(window_, &rect)) {
+    return Error{os::system_error_text(static_cast<int>(GetLastError()))};
+  }
+  return PhysicalSize{static_cast<std::uint32_t>(rect.right - rect.left),
+                      static_cast<std::uint32_t>(rect.bottom - rect.top)};
+}
+
+Status PanelWindow::show() {
+  if (Status status = require_window(); !status) return status;
+  // Shown without activation; focus() activates it.
+  SetWindowPos(window_, config_.always_on_top ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  return {};
+}
+
+Status PanelWindow::hide() {
+  if (Status status = require_window(); !status) return status;
+  // The window stays its thread's active window after the focus went to
+  // another program. Hidden while active, Wine would hand it to the window
+  // manager, which then places it instead of the program: let it go first.
+  if (GetActiveWindow() == window_) {
+    deactivating_ = true;  // no loss of focus to report: it is going away
+    SetActiveWindow(nullptr);
+    deactivating_ = false;
+  }
+  ShowWindow(window_, SW_HIDE);
+  return {};
+}
+
+Status PanelWindow::focus() {
+  if (Status status = require_window(); !status) return status;
+  if (!IsWindowVisible(window_)) return {};
+  SetForegroundWindow(window_);
+  SetFocus(window_);
+  return {};
+}
+
+Status PanelWindow::move(PhysicalPosition position) {
+  if (Status status = require_window(); !status) return status;
+  if (!SetWindowPos(window_, nullptr, position.x, position.y, 0, 0,
+                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+    return Error{os::system_error_text(static_cast<int>(GetLastError()))};
+  }
+  return {};
+}
+
+core::WindowControl& PanelWindow::control() {
+  return *control_;
+}
+
+void PanelWindow::call_page_function(const std::string& function, const std::string& argument,
+                                     std::function<void()> done) {
+  (void)function;
+  (void)argument;
+  // Not from inside the caller: it may be queueing the next call.
+  page_calls_done_.push_back(std::move(done));
+  PostMessageW(window_, kRunPageCallsDone, 0, 0);
+}
+
+}  // namespace vemra::desktop::win32

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/app.hpp"
+
+namespace vemra::desktop::win32 {
+
+class Win32MenuItem final : public MenuItem {
+ public:
+  explicit Win32MenuItem(MenuItemSpec spec) : spec_(std::move(spec)) {}
+  std::string id() const override { return spec_.id; }
+  const MenuItemSpec& spec() const { return spec_; }
+  bool in_menu = false;
+
+ private:
+  MenuItemSpec spec_;
+};
+
+// A popup menu; the command of the n-th item is n.
+class Win32Menu final : public Menu {
+ public:
+  explicit Win32Menu(std::vector<std::shared_ptr<Win32MenuItem>> items);
+  ~Win32Menu() override;
+  Win32Menu(const Win32Menu&) = delete;
+  Win32Menu& operator=(const Win32Menu&) = delete;
+
+  HMENU handle() const { return menu_; }
+  // The id of the item of a command the menu answered with; empty for none.
+  std::string item_id(UINT command) const;
+
+ private:
+  HMENU menu_;
+  std::vector<std::shared_ptr<Win32MenuItem>> items_;
+};
+
+// Notification-area icons and their popup menus. Main thread only.
+Result<std::shared_ptr<MenuItem>> create_menu_item(const MenuItemSpec& spec);
+// Refuses items of another backend and items that already belong to a menu.
+Result<std::shared_ptr<Menu>> create_menu(const std::vector<std::shared_ptr<MenuItem>>& items);
+// The icon's handlers are called with `app`; `after_click` runs once the
+// handler has seen a button released on the icon.
+Result<std::shared_ptr<TrayIcon>> create_tray_icon(App& app, TrayIconSpec spec,
+                                                   std::function<void()> after_click);
+
+// The shell's answer for the icon's rectangle, or else the rectangle of the
+// window under the point where the icon was used, passing over tooltips and
+// this program's own windows (the shell of Wine does not answer).
+RECT tray_icon_rect(HWND owner, UINT id, POINT anchor);
+
+}  // namespace vemra::desktop::win32

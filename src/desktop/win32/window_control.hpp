@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/core/window_control.hpp"
+
+namespace vemra::desktop::win32 {
+
+class PanelWindow;
+
+// The window group's view of one Win32 window, in physical pixels.
+class Win32WindowControl final : public core::WindowControl {
+ public:
+  explicit Win32WindowControl(PanelWindow& window) : window_(window) {}
+
+  std::string label() const override;
+  core::WindowState state() override;
+  Status start_dragging() override;
+  Status toggle_maximize() override;
+  PhysicalPosition cursor_position() override;
+  std::vector<core::MonitorInfo> monitors() override;
+  std::optional<core::MonitorInfo> current_monitor() override;
+  std::optional<core::MonitorInfo> primary_monitor() override;
+
+ private:
+  PanelWindow& window_;
+};
+
+}  // namespace vemra::desktop::win32

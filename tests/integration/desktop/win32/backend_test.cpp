@@ -1,0 +1,230 @@
+// The Win32 backend in the real Windows API (under Wine on the virtual
+// desktop): images, menus, the message loop, the panel window and the tray.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop/win32/image_file.hpp"
+#include "desktop/win32/tray.hpp"
+#include "desktop/win32/win32_desktop_app.hpp"
+#include "os/win32/wide_text.hpp"
+#include "support/files.hpp"
+
+namespace vemra::desktop::win32 {
+namespace {
+
+std::filesystem::path tray_image(const std::string& state) {
+  return std::filesystem::path(VEMRA_SOURCE_DIR) / "icons" / "tray" / (state + ".png");
+}
+
+std::shared_ptr<Win32DesktopApp> make_app() {
+  return std::make_shared<Win32DesktopApp>(ApplicationBuilder{},
+                                           context::generated_context(context::EmbeddedAssets{}));
+}
+
+// Handles the thread's messages until `condition` holds or two seconds pass.
+bool pump_until(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+TEST(Win32Images, EachTrayImageDecodesToItsRgbaPixels) {
+  for (const char* state : {"normal", "offline", "sync-error", "notifications", "timer-active"}) {
+    SCOPED_TRACE(state);
+    auto app = make_app();  // the imaging component needs COM on the thread
+    auto image = read_image_file(tray_image(state));
+    ASSERT_TRUE(image) << image.error().message;
+    EXPECT_EQ(image.value().width, 32u);
+    EXPECT_EQ(image.value().height, 32u);
+    ASSERT_EQ(image.value().rgba.size(), 32u * 32u * 4u);
+    bool opaque = false, clear = false;
+    for (std::size_t i = 3; i < image.value().rgba.size(); i += 4) {
+      opaque = opaque || image.value().rgba[i] == 255;
+      clear = clear || image.value().rgba[i] == 0;
+    }
+    EXPECT_TRUE(opaque && clear) << "the alpha channel was lost";
+  }
+}
+
+TEST(Win32Images, AMissingFileAndAFileThatIsNoImageGiveTheirReasons) {
+  auto app = make_app();
+  testing::TempFolder folder;
+  const auto missing = folder.path() / "missing.png";
+  auto absent = app->load_image_file(missing);
+  ASSERT_FALSE(absent);
+  EXPECT_NE(absent.error().message.find(os::win32::narrow(missing.native())), std::string::npos)
+      << absent.error().message;
+  EXPECT_NE(absent.error().message.find("(os error 2)"), std::string::npos)
+      << absent.error().message;
+
+  const auto text = folder.path() / "text.png";
+  testing::write_text(text, "not a picture");
+  auto undecodable = app->load_image_file(text);
+  ASSERT_FALSE(undecodable);
+  EXPECT_NE(undecodable.error().message.find("not an image this system can decode"),
+            std::string::npos)
+      << undecodable.error().message;
+}
+
+std::string menu_text(HMENU menu, UINT position) {
+  wchar_t text[128] = {};
+  GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
+  return os::win32::narrow(text);
+}
+
+TEST(Win32Menus, ItemsKeepTheirOrderTextsAndEnabledState) {
+  auto app = make_app();
+  std::vector<std::shared_ptr<MenuItem>> items;
+  for (const MenuItemSpec& spec : {MenuItemSpec{"open", "Abrir Vemra", true, std::nullopt},
+                                   MenuItemSpec{"settings", "Configurações", false, std::nullopt},
+                                   MenuItemSpec{"quit", "Sair", true, std::nullopt}}) {
+    items.push_back(app->create_menu_item(spec).value());
+  }
+  auto menu = app->create_menu(items);
+  ASSERT_TRUE(menu) << menu.error().message;
+  auto* win32_menu = dynamic_cast<Win32Menu*>(menu.value().get());
+  ASSERT_NE(win32_menu, nullptr);
+  HMENU handle = win32_menu->handle();
+  ASSERT_EQ(GetMenuItemCount(handle), 3);
+  EXPECT_EQ(menu_text(handle, 0), "Abrir Vemra");
+  EXPECT_EQ(menu_text(handle, 1), "Configurações");
+  EXPECT_EQ(menu_text(handle, 2), "Sair");
+  EXPECT_EQ(GetMenuState(handle, 1, MF_BYPOSITION) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+  EXPECT_EQ(GetMenuState(handle, 2, MF_BYPOSITION) & MF_GRAYED, 0u);
+  EXPECT_EQ(win32_menu->item_id(3), "quit");
+  EXPECT_EQ(win32_menu->item_id(0), "");  // the menu closed without a choice
+
+  auto again = app->create_menu({items[0]});
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().message, "the menu item \"open\" already belongs to a menu");
+}
+
+TEST(Win32Loop, ClosuresFromOtherThreadsRunOnTheLoopInTheirOrderUntilExit) {
+  auto app = make_app();
+  const auto loop_thread = std::this_thread::get_id();
+  std::vector<int> seen;
+  bool all_on_loop = true;
+  std::vector<std::thread> posters;
+  for (int thread = 0; thread < 2; ++thread) {
+    posters.emplace_back([&, thread] {
+      for (int i = 0; i < 100; ++i) {
+        app->post([&, value = thread * 1000 + i] {
+          all_on_loop = all_on_loop && std::this_thread::get_id() == loop_thread;
+          seen.push_back(value);
+          if (seen.size() == 200) app->exit(0);
+        });
+      }
+    });
+  }
+  for (auto& poster : posters) poster.join();
+  app->run_loop_until_exit();
+  EXPECT_TRUE(all_on_loop);
+  ASSERT_EQ(seen.size(), 200u);
+  int next[2] = {0, 1000};
+  for (int value : seen) {
+    int& expected = next[value / 1000];
+    EXPECT_EQ(value, expected);
+    expected = value + 1;
+  }
+}
+
+TEST(Win32Panel, TheContextsPanelIsAHiddenTopMostToolPopupOfItsSize) {
+  auto app = make_app();
+  app->on_loop_ready();
+  HWND panel = app->window_handle("panel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(IsWindowVisible(panel));
+  const LONG style = GetWindowLongW(panel, GWL_STYLE);
+  const LONG ex_style = GetWindowLongW(panel, GWL_EXSTYLE);
+  EXPECT_EQ(style & WS_POPUP, WS_POPUP);
+  EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME), 0);
+  EXPECT_EQ(ex_style & (WS_EX_TOOLWINDOW | WS_EX_TOPMOST), WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
+
+  auto window = app->find_window("panel");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->outer_size().value(), (PhysicalSize{360, 540}));
+  EXPECT_EQ(window->is_visible().value(), false);
+  ASSERT_TRUE(window->move({1620, 492}));
+  RECT rect;
+  GetWindowRect(panel, &rect);
+  EXPECT_EQ(rect.left, 1620);
+  EXPECT_EQ(rect.top, 492);
+  ASSERT_TRUE(window->show());
+  EXPECT_EQ(window->is_visible().value(), true);
+  ASSERT_TRUE(window->hide());
+  EXPECT_EQ(window->is_visible().value(), false);
+}
+
+TEST(Win32Panel, LosingTheFocusToAnotherWindowIsReportedAndGainingItToo) {
+  auto app = make_app();
+  app->on_loop_ready();
+  auto window = app->find_window("panel");
+  ASSERT_NE(window, nullptr);
+  std::vector<bool> focus;
+  window->watch_events([&](const WindowEvent& event) {
+    if (event.kind == WindowEventKind::focus_changed) focus.push_back(event.focused);
+  });
+  ASSERT_TRUE(window->show());
+  ASSERT_TRUE(window->focus());
+  ASSERT_TRUE(pump_until([&] { return !focus.empty(); }));
+  EXPECT_EQ(focus.back(), true);
+
+  HWND other = CreateWindowExW(0, L"STATIC", L"Outra", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                               200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  SetForegroundWindow(other);
+  EXPECT_TRUE(pump_until([&] { return focus.back() == false; }));
+  DestroyWindow(other);
+}
+
+TEST(Win32Tray, AnIconIsAddedAndTakesANewImageAndTooltip) {
+  auto app = make_app();
+  auto normal = app->load_image_file(tray_image("normal"));
+  ASSERT_TRUE(normal) << normal.error().message;
+  TrayIconSpec spec;
+  spec.id = "main";
+  spec.image = normal.value();
+  spec.tooltip = "Vemra Tandem";
+  auto icon = app->create_tray_icon(spec);
+  ASSERT_TRUE(icon) << icon.error().message;
+  EXPECT_EQ(app->find_tray_icon("main"), icon.value());
+  auto offline = app->load_image_file(tray_image("offline"));
+  EXPECT_TRUE(icon.value()->set_image(offline.value()));
+  EXPECT_TRUE(icon.value()->set_tooltip(std::string(200, 'x') + "\xF0\x9F\x98\x80"));
+  EXPECT_FALSE(icon.value()->set_image(Image{}));
+}
+
+TEST(Win32Tray, AnIconWithoutPixelsOrWithAMenuOfAnotherKindIsRefused) {
+  auto app = make_app();
+  TrayIconSpec empty;
+  empty.id = "empty";
+  auto refused = app->create_tray_icon(empty);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "the tray image has no pixels");
+
+  struct OtherMenu final : Menu {};
+  TrayIconSpec foreign;
+  foreign.id = "foreign";
+  foreign.image = app->load_image_file(tray_image("normal")).value();
+  foreign.menu = std::make_shared<OtherMenu>();
+  auto refused_menu = app->create_tray_icon(foreign);
+  ASSERT_FALSE(refused_menu);
+  EXPECT_EQ(refused_menu.error().message, "the tray menu was not made by this application");
+}
+
+}  // namespace
+}  // namespace vemra::desktop::win32
