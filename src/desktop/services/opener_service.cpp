@@ -27,8 +27,7 @@ class OpenerService final : public Service {
   }
 
  private:
-  void open_url(CommandCall& call, const std::string& url,
-                const std::optional<std::string>& with) {
+  void open_url(CommandCall& call, const std::string& url, const std::optional<std::string>& with) {
     const auto safe_url = opener_safe_url(url);
     if (!safe_url || !opener_url_allowed(capabilities_, *safe_url)) {
       call.reject(not_allowed_to_open_text(url, with));
