@@ -10,6 +10,39 @@ bool matches_any(const std::vector<std::string>& patterns, const std::string& te
                      [&](const std::string& pattern) { return glob_match(pattern, text); });
 }
 
+bool is_ascii_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool is_scheme_char(char c) {
+  return is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+// Spaces, C0 controls, DEL, and the C1 controls in their UTF-8 form.
+bool holds_space_or_control(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte <= 0x20 || byte == 0x7f) return true;
+    if (byte == 0xc2 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0x9f) return true;
+    }
+  }
+  return false;
+}
+
+// The host of "//[userinfo@]host[:port]..." (empty when there is none).
+std::string_view authority_host(std::string_view rest) {
+  if (rest.substr(0, 2) != "//") return {};
+  std::string_view authority = rest.substr(2);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
+    authority.remove_prefix(at + 1);
+  }
+  if (authority.substr(0, 1) == "[") return authority.substr(0, authority.find(']') + 1);
+  return authority.substr(0, authority.find(':'));
+}
+
 bool contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -55,8 +88,29 @@ std::string command_not_allowed_text(const std::string& command) {
   return "Command " + command + " not allowed by ACL";
 }
 
+std::optional<std::string> opener_safe_url(std::string_view url) {
+  if (holds_space_or_control(url)) return std::nullopt;
+  const auto colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !is_ascii_letter(url[0])) {
+    return std::nullopt;
+  }
+  std::string scheme(url.substr(0, colon));
+  for (char& c : scheme) {
+    if (!is_scheme_char(c)) return std::nullopt;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  const std::string_view rest = url.substr(colon + 1);
+  if ((scheme == "http" || scheme == "https") && authority_host(rest).empty()) {
+    return std::nullopt;
+  }
+  return scheme + ":" + std::string(rest);
+}
+
 bool opener_url_allowed(const std::vector<context::Capability>& capabilities,
-                        const std::string& url) {
+                        const std::string& raw_url) {
+  const auto safe = opener_safe_url(raw_url);
+  if (!safe) return false;
+  const std::string& url = *safe;
   bool allowed = false;
   for (const auto& cap : capabilities) {
     for (const auto& entry : cap.opener_deny) {

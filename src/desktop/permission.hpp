@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,14 @@ std::string command_not_allowed_text(const std::string& command);
 // Glob match where '*' stands for any run of characters (also none).
 bool glob_match(std::string_view pattern, std::string_view text);
 
-// Whether any capability's URL opener scope allows the URL and none denies it.
+// The address as the opener checks and opens it: the scheme in lower case and
+// the rest unchanged. Nothing when there is no well-formed scheme, when it
+// holds a space or a control character, or when an http or https address
+// names no host.
+std::optional<std::string> opener_safe_url(std::string_view url);
+
+// Whether any capability's URL opener scope allows the URL's safe form and
+// none denies it.
 bool opener_url_allowed(const std::vector<context::Capability>& capabilities,
                         const std::string& url);
 

@@ -1,5 +1,6 @@
 #include "desktop/command_table.hpp"
 #include "desktop/permission.hpp"
+#include "desktop/serial_worker.hpp"
 #include "desktop/services/services.hpp"
 #include "desktop/services/unsupported.hpp"
 #include "os/url_handler.hpp"
@@ -8,8 +9,12 @@ namespace vemra::desktop::services {
 namespace {
 
 // Opens addresses in the default browser, within the capability's URL scope.
+// Launching can block (a handler found and started through D-Bus), so it runs
+// on a worker and the answer comes back through the main loop.
 class OpenerService final : public Service {
  public:
+  explicit OpenerService(UrlLauncher launch) : launch_(std::move(launch)) {}
+
   std::string name() const override { return "opener"; }
 
   Status initialize(const AppHandle&, const context::AppContext& context) override {
@@ -22,9 +27,9 @@ class OpenerService final : public Service {
   }
 
  private:
-  void open_url(CommandCall& call, const std::string& url,
-                const std::optional<std::string>& with) const {
-    if (!opener_url_allowed(capabilities_, url)) {
+  void open_url(CommandCall& call, const std::string& url, const std::optional<std::string>& with) {
+    const auto safe_url = opener_safe_url(url);
+    if (!safe_url || !opener_url_allowed(capabilities_, *safe_url)) {
       call.reject(not_allowed_to_open_text(url, with));
       return;
     }
@@ -32,10 +37,12 @@ class OpenerService final : public Service {
       call.reject("opening an address with a named program is not supported by this shell");
       return;
     }
-    call.answer_status(os::open_with_default_handler(url));
+    auto pending = call.detach();
+    launcher_.post([this, pending, url = *safe_url] { pending->answer_status(launch_(url)); });
   }
 
   std::vector<context::Capability> capabilities_;
+  const UrlLauncher launch_;
   const CommandTable commands_{
       command(
           "open_url",
@@ -47,6 +54,8 @@ class OpenerService final : public Service {
                 call.reject(unsupported_command_text(name(), "reveal_item_in_dir"));
               }),
   };
+  // Last, so that it ends (finishing its launches) before what they use.
+  SerialWorker launcher_;
 };
 
 }  // namespace
@@ -56,8 +65,12 @@ std::string not_allowed_to_open_text(const std::string& url,
   return "Not allowed to open url " + url + (with ? " with " + *with : std::string());
 }
 
+std::unique_ptr<Service> make_opener_service(UrlLauncher launch) {
+  return std::make_unique<OpenerService>(std::move(launch));
+}
+
 std::unique_ptr<Service> make_opener_service() {
-  return std::make_unique<OpenerService>();
+  return make_opener_service(os::open_with_default_handler);
 }
 
 }  // namespace vemra::desktop::services

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,9 @@ namespace vemra::desktop::services {
 
 // The six shell services the program enables, each in its own file.
 std::unique_ptr<Service> make_opener_service();
+// Opens an address with its scheme's handler; the opener calls it on its worker.
+using UrlLauncher = std::function<Status(const std::string& url)>;
+std::unique_ptr<Service> make_opener_service(UrlLauncher launch);
 std::unique_ptr<Service> make_autostart_service();  // no extra launch arguments
 std::unique_ptr<Service> make_notification_service();
 std::unique_ptr<Service> make_store_service();

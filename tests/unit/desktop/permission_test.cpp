@@ -62,12 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"plugin:store|load ", "panel", true, false},
                       CheckCase{"store|load", "panel", true, false}));
 
-struct GlobCase {
+struct ScopeCase {
+  const char* name;
   const char* url;
   bool allowed;
 };
 
-class OpenerScope : public ::testing::TestWithParam<GlobCase> {};
+class OpenerScope : public ::testing::TestWithParam<ScopeCase> {};
 
 TEST_P(OpenerScope, AllowsWebMailAndPhoneAddressesOnly) {
   EXPECT_EQ(opener_url_allowed(panel(), GetParam().url), GetParam().allowed) << GetParam().url;
@@ -75,12 +76,37 @@ TEST_P(OpenerScope, AllowsWebMailAndPhoneAddressesOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bridge, OpenerScope,
-    ::testing::Values(GlobCase{"https://vemra.test/a?b=c", true}, GlobCase{"http://x", true},
-                      GlobCase{"mailto:a@b.test", true}, GlobCase{"tel:+55119999", true},
-                      GlobCase{"https://", true}, GlobCase{"file:///etc/passwd", false},
-                      GlobCase{"javascript:alert(1)", false},
-                      GlobCase{"tandem://localhost/index.html", false},
-                      GlobCase{" https://x", false}, GlobCase{"", false}));
+    ::testing::Values(
+        ScopeCase{"HttpsWithPathAndQuery", "https://vemra.test/a?b=c", true},
+        ScopeCase{"HttpWithHostOnly", "http://x", true}, ScopeCase{"Mail", "mailto:a@b.test", true},
+        ScopeCase{"Phone", "tel:+55119999", true},
+        ScopeCase{"SchemeInUpperCase", "HTTPS://vemra.test/", true},
+        ScopeCase{"SchemeInMixedCase", "MailTo:a@b.test", true},
+        ScopeCase{"UserAndPortAroundHost", "https://u:p@vemra.test:8443/x", true},
+        ScopeCase{"BracketedAddressHost", "http://[::1]:80/", true},
+        ScopeCase{"HttpsWithoutHost", "https://", false},
+        ScopeCase{"HttpWithoutSlashes", "http:vemra.test", false},
+        ScopeCase{"HostEmptyBeforePath", "https:///etc/passwd", false},
+        ScopeCase{"HostEmptyAfterUser", "https://user@/x", false},
+        ScopeCase{"HostEmptyBeforePort", "https://:443/x", false},
+        ScopeCase{"SpaceInside", "https://vemra.test/a b", false},
+        ScopeCase{"LeadingSpace", " https://x", false},
+        ScopeCase{"TrailingNewline", "https://x\n", false},
+        ScopeCase{"TabInScheme", "ht\ttps://x", false},
+        ScopeCase{"Delete", "https://x/\x7f", false},
+        ScopeCase{"NextLineControl", "https://x/\xc2\x85", false},
+        ScopeCase{"FileAddress", "file:///etc/passwd", false},
+        ScopeCase{"ScriptAddress", "javascript:alert(1)", false},
+        ScopeCase{"ScriptInUpperCase", "JAVASCRIPT:alert(1)", false},
+        ScopeCase{"OwnScheme", "tandem://localhost/index.html", false},
+        ScopeCase{"NoScheme", "vemra.test", false}, ScopeCase{"EmptyScheme", ":x", false},
+        ScopeCase{"SchemeStartingWithDigit", "1https://x", false}, ScopeCase{"Empty", "", false}),
+    [](const ::testing::TestParamInfo<ScopeCase>& info) { return info.param.name; });
+
+TEST(OpenerSafeUrl, LowersTheSchemeOnlyAndKeepsTheRest) {
+  EXPECT_EQ(opener_safe_url("HTTPS://Vemra.Test/Caminho?Q=A"), "https://Vemra.Test/Caminho?Q=A");
+  EXPECT_EQ(opener_safe_url("https://x\r"), std::nullopt);
+}
 
 TEST(GlobMatch, StarTakesAnyRunIncludingNone) {
   EXPECT_TRUE(glob_match("a*b*c", "abc"));

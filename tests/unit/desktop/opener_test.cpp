@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "context/app_context.hpp"
+#include "desktop/services/services.hpp"
+
+namespace vemra::desktop::services {
+namespace {
+
+// A launcher that blocks until the test lets it go, the way starting a
+// browser can.
+struct SlowLauncher {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<std::string> launched;
+};
+
+struct Answer {
+  bool ok;
+  Json value;
+  std::thread::id thread;
+};
+
+class OpenerServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    context::AppContext context;
+    context.capabilities = {context::panel_capability()};
+    ASSERT_TRUE(service_->initialize(nullptr, context));
+  }
+
+  std::future<Answer> open(Json args) {
+    auto answer = std::make_shared<std::promise<Answer>>();
+    auto future = answer->get_future();
+    CommandCall call("plugin:opener|open_url", std::move(args), nullptr, "panel",
+                     [answer](bool ok, const Json& value) {
+                       answer->set_value({ok, value, std::this_thread::get_id()});
+                     });
+    EXPECT_TRUE(service_->handle("open_url", call));
+    return future;
+  }
+
+  std::shared_ptr<SlowLauncher> launcher_ = std::make_shared<SlowLauncher>();
+  std::unique_ptr<Service> service_ =
+      make_opener_service([launcher = launcher_](const std::string& url) -> Status {
+        launcher->launched.set_value(url);
+        launcher->released.wait();
+        return {};
+      });
+};
+
+TEST_F(OpenerServiceTest, LaunchRunsOnAWorkerAndTheCallerIsFreeMeanwhile) {
+  auto answer = open({{"url", "HTTPS://vemra.test/escritorio"}});
+  // The handler has returned while the launch is still blocked.
+  EXPECT_EQ(launcher_->launched.get_future().get(), "https://vemra.test/escritorio");
+  EXPECT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  launcher_->release.set_value();
+  Answer done = answer.get();
+  EXPECT_TRUE(done.ok);
+  EXPECT_EQ(done.value, nullptr);
+  EXPECT_NE(done.thread, std::this_thread::get_id());
+}
+
+TEST_F(OpenerServiceTest, RefusalsAnswerAtOnceAndLaunchNothing) {
+  launcher_->release.set_value();
+  for (const char* url : {"file:///etc/passwd", "https://", "https://x/a b"}) {
+    auto answer = open({{"url", url}});
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::ready) << url;
+    Answer done = answer.get();
+    EXPECT_FALSE(done.ok) << url;
+    EXPECT_EQ(done.value, not_allowed_to_open_text(url, std::nullopt));
+  }
+  Answer named = open({{"url", "https://x"}, {"with", "firefox"}}).get();
+  EXPECT_FALSE(named.ok);
+}
+
+}  // namespace
+}  // namespace vemra::desktop::services
