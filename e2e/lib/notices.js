@@ -3,6 +3,10 @@ import { createInterface } from "node:readline";
 import { startProcess, run } from "./processes.js";
 import { eventually, sleep } from "./wait.js";
 
+// The body is sent as markup (the daemon announces "body-markup"); the user reads it decoded.
+const ENTITIES = { "&quot;": '"', "&apos;": "'", "&lt;": "<", "&gt;": ">", "&amp;": "&" };
+const decodeMarkup = (text) => text.replace(/&(quot|apos|lt|gt|amp);/g, (entity) => ENTITIES[entity]);
+
 const NOTIFY_RULE = "type='method_call',interface='org.freedesktop.Notifications',member='Notify'";
 
 /**
@@ -24,7 +28,7 @@ export async function startNoticeDaemon(log) {
     if (match) pending.push(match[1]);
     // app name, icon, summary and body: the four strings before the actions array
     if (pending.length === 4) {
-      notices.push({ app: pending[0], title: pending[2], body: pending[3] });
+      notices.push({ app: pending[0], title: pending[2], body: decodeMarkup(pending[3]) });
       pending = null;
     }
   });

@@ -1,4 +1,5 @@
 import { By, until } from "selenium-webdriver";
+import { DEMO_EMAIL } from "./backend.js";
 import { eventually } from "./wait.js";
 
 /** An XPath string literal for any text (texts of the panel hold both kinds of quotes). */
@@ -67,6 +68,16 @@ export class Panel {
     await passwordField.clear();
     await passwordField.sendKeys(password);
     await this.press("Entrar");
+  }
+
+  /** Waits for the main panel of the demo user. */
+  async expectMainPanel(seconds = 20) {
+    await eventually("the main panel shows the signed-in user", async () => (await this.headerEmail()).includes(DEMO_EMAIL), seconds);
+  }
+
+  /** Presses a button twice within one render, as a quick double press does. */
+  async doublePress(label) {
+    await this.driver.executeScript("arguments[0].click(); arguments[0].click();", await this.button(label));
   }
 
   /** Picks a project in the timer card's picker by its label (client " — " name). */

@@ -3,7 +3,7 @@ import { Capabilities, WebDriver } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
 import { programBinary } from "./paths.js";
 import { run, startProcess } from "./processes.js";
-import { eventually, sleep } from "./wait.js";
+import { eventually } from "./wait.js";
 
 async function freePort() {
   const server = createServer();
@@ -34,10 +34,7 @@ export async function startProgram({ env, log }) {
     "webkitgtk:browserOptions": { binary: programBinary, args: ["--automation"] },
   });
   const driver = WebDriver.createSession(new Executor(new HttpClient(url)), capabilities);
-  const timeout = sleep(30000).then(() => {
-    throw new Error("the WebDriver session did not start within 30 s");
-  });
-  await Promise.race([driver.getSession(), timeout]);
+  await withTimeout(driver.getSession(), 30, "the WebDriver session starts");
   const pid = Number((await run("pgrep", ["-P", String(server.pid), "-x", "vemra-tandem"])).trim());
 
   return {
@@ -51,7 +48,7 @@ export async function startProgram({ env, log }) {
     /** Ends the session (the program quits with it) and the driver. */
     async stop() {
       if (await alive(pid)) {
-        await Promise.race([driver.quit().catch(() => {}), sleep(5000)]);
+        await withTimeout(driver.quit(), 5, "the session ends").catch(() => {});
         if (await alive(pid)) process.kill(pid, "SIGKILL");
       }
       await server.stop();
@@ -63,6 +60,18 @@ export async function startProgram({ env, log }) {
       await server.stop();
     },
   };
+}
+
+async function withTimeout(promise, seconds, what) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what}: no answer within ${seconds} s`)), seconds * 1000);
+  });
+  try {
+    return await Promise.race([promise, late]);
+  } finally {
+    clearTimeout(timer);
+  }
 }
 
 async function alive(pid) {

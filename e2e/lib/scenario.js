@@ -2,7 +2,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, existsSync } from "node:f
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
-import { startBackend } from "./backend.js";
+import { DEMO_EMAIL, DEMO_PASSWORD, startBackend } from "./backend.js";
 import { findProgramWindows } from "./desktop.js";
 import { startNoticeDaemon } from "./notices.js";
 import { Panel } from "./panel.js";
@@ -81,6 +81,14 @@ class World {
     this.panel = new Panel(this.program.driver);
     this.desktop = await findProgramWindows(this.home);
     return this.program;
+  }
+
+  /** Starts the program and signs the demo user in through the panel's form. */
+  async signIn() {
+    if (!this.program) await this.startProgram();
+    await this.desktop.showPanel();
+    await this.panel.signIn(DEMO_EMAIL, DEMO_PASSWORD);
+    await this.panel.expectMainPanel();
   }
 
   async stopProgram() {

@@ -3,18 +3,9 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { DEMO_EMAIL, DEMO_PASSWORD } from "../lib/backend.js";
 import { programBinary } from "../lib/paths.js";
-import { run } from "../lib/processes.js";
+import { connectNetwork } from "../lib/network.js";
 import { eventually } from "../lib/wait.js";
 import { scenario } from "../lib/scenario.js";
-
-// A network the web view counts as one: a default route, over an interface
-// that carries nothing anywhere (the namespace has no way out).
-async function connectNetwork() {
-  await run("ip", ["tuntap", "add", "dev", "e2e-net", "mode", "tun"]);
-  await run("ip", ["addr", "add", "192.0.2.10/24", "dev", "e2e-net"]);
-  await run("ip", ["link", "set", "e2e-net", "up"]);
-  await run("ip", ["route", "add", "default", "via", "192.0.2.1", "dev", "e2e-net"]);
-}
 
 scenario("first start without a stored session", async (world) => {
   await world.startProgram();
@@ -34,7 +25,7 @@ scenario("first start without a stored session", async (world) => {
   world.passed("a wrong password shows its text");
 
   await panel.signIn(DEMO_EMAIL, DEMO_PASSWORD);
-  await eventually("the header shows the e-mail", async () => (await panel.headerEmail()).includes(DEMO_EMAIL));
+  await panel.expectMainPanel();
   await panel.expectText("Últimas notificações");
   world.passed("the demo user signs in; the main panel shows the e-mail");
 
