@@ -4,9 +4,12 @@ import { promisify } from "node:util";
 
 const execFileAsync = promisify(execFile);
 
-/** Runs a command to its end; resolves with its standard output, rejects with its error output. */
+/**
+ * Runs a command to its end (killed after 30 s); resolves with its standard
+ * output, rejects with its error output.
+ */
 export async function run(command, args, options = {}) {
-  const { stdout } = await execFileAsync(command, args, { maxBuffer: 16 << 20, ...options });
+  const { stdout } = await execFileAsync(command, args, { maxBuffer: 16 << 20, timeout: 30_000, ...options });
   return stdout;
 }
 
