@@ -3,8 +3,8 @@
 # prints its own summary. Exits non-zero when any suite fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-# At most six parallel jobs: the machine is shared with other builds.
-jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
+# At most six parallel jobs (JOBS sets fewer): the machine is shared with other builds.
+jobs=${JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}
 failed=()
 
 step() {
@@ -22,6 +22,17 @@ step() {
 
 native_build() {
   cmake --preset debug >/dev/null && cmake --build --preset debug -j "$jobs"
+}
+# The release preset (the program and the benchmarks at -O3) must build too.
+release_build() {
+  cmake --preset release >/dev/null && cmake --build --preset release -j "$jobs"
+}
+# A figure to read, not a test: the built page's sizes beside their budgets.
+page_size() {
+  echo
+  echo "==== page size"
+  node bench/page/page_size.mjs build/debug/frontend-dist ||
+    echo "(no built page to measure)"
 }
 native_unit() { ctest --preset debug -L unit -j "$jobs"; }
 native_integration() {
@@ -45,6 +56,8 @@ npm_suite() { (cd "$1" && npm test --silent); }
 
 step "C++ format check" scripts/format-check.sh
 step "native build" native_build
+page_size
+step "release build" release_build
 step "C++ static analysis (clang-tidy)" scripts/tidy.sh
 step "native unit tests" native_unit
 step "native integration tests" native_integration

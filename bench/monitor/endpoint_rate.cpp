@@ -1,13 +1,18 @@
 // Requests per second that wrk reaches with small posts against the endpoint,
 // and against minimal cpp-httplib servers that answer every post with 200
 // (with the library's keep-alive, and with one request per connection as the
-// endpoint does), on loopback. Prints the rates and their ratios.
+// endpoint does), on loopback. The three run at once and are measured in
+// turns, the order turning each round, so that the machine's load meets all
+// three alike. Prints the median rates and their ratios.
+// Usage: bench_monitor_endpoint [SECONDS_PER_RUN [CONNECTIONS [ROUNDS]]]
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <httplib.h>
 
@@ -53,11 +58,17 @@ class MinimalServer {
   std::thread thread_;
 };
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int seconds = argc > 1 ? std::stoi(argv[1]) : 5;
+  const int seconds = argc > 1 ? std::stoi(argv[1]) : 2;
   const int connections = argc > 2 ? std::stoi(argv[2]) : 4;
+  const int rounds = argc > 3 ? std::stoi(argv[3]) : 7;
 
   std::atomic<long> sent = 0;
   vemra::revit_watcher::EndpointOptions options;
@@ -69,33 +80,47 @@ int main(int argc, char** argv) {
   vemra::revit_watcher::EventEndpoint endpoint(options);
   if (!endpoint.bind()) return 1;
   std::thread serving([&] { endpoint.serve(); });
+  MinimalServer keep_alive(false);
+  MinimalServer one_per_connection(true);
 
-  const auto ours = wrk_rate(endpoint.port(), seconds, connections);
+  struct Server {
+    const char* label;
+    int port;
+    std::vector<double> rates;
+  } servers[] = {
+      {"endpoint (parse, sort, emit; one request per connection)", endpoint.port(), {}},
+      {"minimal 200 server, keep-alive", keep_alive.port(), {}},
+      {"minimal 200 server, one request per connection", one_per_connection.port(), {}},
+  };
+  constexpr int kServers = 3;
+  bool failed = false;
+  for (int round = 0; round < rounds && !failed; ++round) {
+    for (int turn = 0; turn < kServers; ++turn) {
+      Server& server = servers[(round + turn) % kServers];
+      const auto rate = wrk_rate(server.port, seconds, connections);
+      if (!rate) {
+        failed = true;
+        break;
+      }
+      server.rates.push_back(*rate);
+    }
+  }
   endpoint.stop();
   serving.join();
-
-  std::optional<double> keep_alive, one_per_connection;
-  {
-    MinimalServer minimal(false);
-    keep_alive = wrk_rate(minimal.port(), seconds, connections);
-  }
-  {
-    MinimalServer minimal(true);
-    one_per_connection = wrk_rate(minimal.port(), seconds, connections);
-  }
-  if (!ours || !keep_alive || !one_per_connection) {
+  if (failed) {
     std::fprintf(stderr, "wrk gave no rate\n");
     return 1;
   }
-  std::printf("endpoint (parse, sort, emit; one request per connection): %.0f requests/s\n", *ours);
-  std::printf("minimal 200 server, keep-alive:                           %.0f requests/s\n",
-              *keep_alive);
-  std::printf("minimal 200 server, one request per connection:           %.0f requests/s\n",
-              *one_per_connection);
-  std::printf("ratio endpoint / minimal keep-alive:                      %.2f\n",
-              *ours / *keep_alive);
-  std::printf("ratio endpoint / minimal one request per connection:      %.2f\n",
-              *ours / *one_per_connection);
-  std::printf("events sent by the endpoint:                              %ld\n", sent.load());
+  const double ours = median(servers[0].rates);
+  std::printf("median of %d interleaved runs of %d s, wrk -t2 -c%d:\n", rounds, seconds,
+              connections);
+  for (const auto& server : servers) {
+    std::printf("  %-57s %8.0f requests/s\n", server.label, median(server.rates));
+  }
+  std::printf("  ratio endpoint / minimal keep-alive:                        %.2f\n",
+              ours / median(servers[1].rates));
+  std::printf("  ratio endpoint / minimal one request per connection:        %.2f\n",
+              ours / median(servers[2].rates));
+  std::printf("  events sent by the endpoint:                                %ld\n", sent.load());
   return 0;
 }

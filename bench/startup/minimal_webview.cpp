@@ -1,9 +1,10 @@
 // The smallest comparable program: a hidden GTK window with a WebKit web view
-// that loads a blank page from a custom secure scheme, then ends.
+// that loads a blank page from a custom secure scheme. It writes "drawn" on
+// standard output once the page has loaded and runs on until it is ended.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <cstdlib>
+#include <cstdio>
 
 namespace {
 
@@ -15,7 +16,9 @@ void serve_blank(WebKitURISchemeRequest* request, gpointer) {
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
-  if (event == WEBKIT_LOAD_FINISHED) std::_Exit(0);
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  std::puts("drawn");
+  std::fflush(stdout);
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ WatcherEnvironment system_watcher_environment(desktop::AppHandle app) {
       .sleep = [](std::chrono::seconds duration) { std::this_thread::sleep_for(duration); },
       .now = [] { return std::chrono::system_clock::now(); },
       .milliseconds_since_last_input = [] { return os::milliseconds_since_last_input(); },
-      .is_process_running = [](std::string_view name) { return os::is_process_running(name); },
+      .which_processes_run =
+          [](std::span<const std::string_view> names) { return os::which_processes_run(names); },
       .foreground_app = [] { return os::foreground_app(); },
       .emit = app_emitter(std::move(app)),
   };
@@ -53,13 +54,20 @@ void ActivityWatcher::check_idle() {
   was_idle_ = is_idle;
 }
 
+// Only a tool with a remembered document can give an event here, so only those
+// are looked for, all in one walk, and none while nothing is remembered.
 void ActivityWatcher::report_closed_tools() {
+  std::vector<std::string_view> remembered;
   for (const auto& app : WATCHED_APPS) {
-    if (env_.is_process_running(app.name)) continue;
-    const auto remembered = last_doc_by_app_.find(app.name);
-    if (remembered == last_doc_by_app_.end()) continue;
-    DocEvent closed{DOC_CLOSED, std::move(remembered->second), std::nullopt, ""};
-    last_doc_by_app_.erase(remembered);
+    if (last_doc_by_app_.contains(app.name)) remembered.push_back(app.name);
+  }
+  if (remembered.empty()) return;
+  const std::vector<bool> running = env_.which_processes_run(remembered);
+  for (std::size_t i = 0; i < remembered.size(); ++i) {
+    if (i < running.size() && running[i]) continue;
+    const auto entry = last_doc_by_app_.find(std::string(remembered[i]));
+    DocEvent closed{DOC_CLOSED, std::move(entry->second), std::nullopt, ""};
+    last_doc_by_app_.erase(entry);
     closed.timestamp = now_stamp();
     send_doc_event(env_.emit, closed);
   }

@@ -12,21 +12,13 @@
 // Xlib reports errors through one handler for the whole process (which the GTK
 // main thread also relies on); XCB hands each error back to its caller, so the
 // watcher thread queries other programs' windows through XCB.
-#include <xcb/xcb.h>
+#include "os/linux/x_connection.hpp"
 
 namespace vemra::os {
 namespace {
 
-using Connection = std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)>;
-
 template <class T>
 using Reply = std::unique_ptr<T, void (*)(void*)>;
-
-xcb_atom_t intern(xcb_connection_t* c, std::string_view name) {
-  const auto cookie = xcb_intern_atom(c, 1, static_cast<std::uint16_t>(name.size()), name.data());
-  Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr), std::free);
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
 
 struct Property {
   xcb_atom_t type = XCB_ATOM_NONE;
@@ -34,23 +26,41 @@ struct Property {
   std::string bytes;
 };
 
-std::optional<Property> get_property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name,
-                                     xcb_atom_t type) {
-  if (name == XCB_ATOM_NONE) return std::nullopt;
-  // The length is counted in 32-bit units: far more than any title holds.
-  const auto cookie = xcb_get_property(c, 0, window, name, type, 0, 1u << 24);
-  xcb_generic_error_t* error = nullptr;
-  Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, &error), std::free);
-  std::free(error);
-  if (!reply || reply->type == XCB_ATOM_NONE) return std::nullopt;
-  const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
-  const auto* value = static_cast<const char*>(xcb_get_property_value(reply.get()));
-  return Property{reply->type, reply->format, std::string(value, length)};
-}
+// A property request sent at once; its reply is read by `take`, or dropped
+// unread, so that several requests share one round trip.
+class PropertyRequest {
+ public:
+  PropertyRequest(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
+      : c_(c), sent_(name != XCB_ATOM_NONE) {
+    // The length is counted in 32-bit units: far more than any title holds.
+    if (sent_) cookie_ = xcb_get_property(c, 0, window, name, type, 0, 1u << 24);
+  }
+  ~PropertyRequest() {
+    if (sent_) xcb_discard_reply(c_, cookie_.sequence);
+  }
+  PropertyRequest(const PropertyRequest&) = delete;
+  PropertyRequest& operator=(const PropertyRequest&) = delete;
 
-std::optional<std::uint32_t> get_cardinal(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name,
-                                          xcb_atom_t type) {
-  auto property = get_property(c, window, name, type);
+  std::optional<Property> take() {
+    if (!sent_) return std::nullopt;
+    sent_ = false;
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c_, cookie_, &error), std::free);
+    std::free(error);
+    if (!reply || reply->type == XCB_ATOM_NONE) return std::nullopt;
+    const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
+    const auto* value = static_cast<const char*>(xcb_get_property_value(reply.get()));
+    return Property{reply->type, reply->format, std::string(value, length)};
+  }
+
+ private:
+  xcb_connection_t* c_;
+  bool sent_;
+  xcb_get_property_cookie_t cookie_{};
+};
+
+std::optional<std::uint32_t> cardinal(PropertyRequest& request) {
+  auto property = request.take();
   if (!property || property->format != 32 || property->bytes.size() < 4) return std::nullopt;
   std::uint32_t value = 0;
   std::memcpy(&value, property->bytes.data(), sizeof value);
@@ -63,16 +73,17 @@ std::string latin1_to_utf8(std::string_view bytes) {
   return out;
 }
 
-// The window's title as UTF-8: _NET_WM_NAME, else WM_NAME in the encodings
-// that can be decoded without a locale.
-std::string window_title(xcb_connection_t* c, xcb_window_t window, xcb_atom_t utf8_string) {
-  if (utf8_string != XCB_ATOM_NONE) {
-    const auto net_name = get_property(c, window, intern(c, "_NET_WM_NAME"), utf8_string);
-    if (net_name && net_name->format == 8 && !net_name->bytes.empty()) {
-      return to_valid_utf8(net_name->bytes);
-    }
+// The window's title as UTF-8: _NET_WM_NAME (asked for already), else
+// WM_NAME in the encodings that can be decoded without a locale.
+std::string window_title(const linux_x::Connection& x, xcb_window_t window,
+                         PropertyRequest& net_wm_name) {
+  const xcb_atom_t utf8_string = x.atoms.utf8_string;
+  const auto net_name = net_wm_name.take();
+  if (net_name && net_name->format == 8 && !net_name->bytes.empty()) {
+    return to_valid_utf8(net_name->bytes);
   }
-  const auto name = get_property(c, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
+  const auto name =
+      PropertyRequest(x.xcb, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY).take();
   if (!name || name->format != 8) return {};
   if (name->type == XCB_ATOM_STRING) return latin1_to_utf8(name->bytes);
   if (utf8_string != XCB_ATOM_NONE && name->type == utf8_string) {
@@ -80,7 +91,8 @@ std::string window_title(xcb_connection_t* c, xcb_window_t window, xcb_atom_t ut
   }
   // Compound text without escape sequences is ISO 8859-1; with them it needs
   // the locale's converters, so such a title reads as empty.
-  if (name->type == intern(c, "COMPOUND_TEXT") && name->bytes.find('\x1b') == std::string::npos) {
+  if (x.atoms.compound_text != XCB_ATOM_NONE && name->type == x.atoms.compound_text &&
+      name->bytes.find('\x1b') == std::string::npos) {
     return latin1_to_utf8(name->bytes);
   }
   return {};
@@ -89,21 +101,21 @@ std::string window_title(xcb_connection_t* c, xcb_window_t window, xcb_atom_t ut
 }  // namespace
 
 std::optional<ForegroundApp> foreground_app() {
-  int screen_number = 0;
-  const Connection c(xcb_connect(nullptr, &screen_number), xcb_disconnect);
-  if (!c || xcb_connection_has_error(c.get())) return std::nullopt;
+  const linux_x::Connection* x = linux_x::thread_connection();
+  if (x == nullptr) return std::nullopt;
 
-  auto screens = xcb_setup_roots_iterator(xcb_get_setup(c.get()));
-  for (int i = 0; i < screen_number && screens.rem > 0; ++i) xcb_screen_next(&screens);
-  if (screens.rem == 0 || screens.data == nullptr) return std::nullopt;
-  const xcb_window_t root = screens.data->root;
-
-  const auto window =
-      get_cardinal(c.get(), root, intern(c.get(), "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+  PropertyRequest active(x->xcb, x->root, x->atoms.net_active_window, XCB_ATOM_WINDOW);
+  const auto window = cardinal(active);
   if (!window || *window == XCB_WINDOW_NONE) return std::nullopt;
 
-  const auto pid =
-      get_cardinal(c.get(), *window, intern(c.get(), "_NET_WM_PID"), XCB_ATOM_CARDINAL);
+  // The title is asked for with the process id, in the same round trip; it is
+  // read only once the image name is known.
+  PropertyRequest pid_request(x->xcb, *window, x->atoms.net_wm_pid, XCB_ATOM_CARDINAL);
+  PropertyRequest title_request(
+      x->xcb, *window,
+      x->atoms.utf8_string != XCB_ATOM_NONE ? x->atoms.net_wm_name : xcb_atom_t{XCB_ATOM_NONE},
+      x->atoms.utf8_string);
+  const auto pid = cardinal(pid_request);
   if (!pid || *pid == 0) return std::nullopt;
 
   const auto image = linux_proc::process_image_name(static_cast<long>(*pid));
@@ -111,7 +123,7 @@ std::optional<ForegroundApp> foreground_app() {
   std::string exe_name = lower_case(to_valid_utf8(*image));
   if (exe_name.empty()) return std::nullopt;
 
-  std::string title = window_title(c.get(), *window, intern(c.get(), "UTF8_STRING"));
+  std::string title = window_title(*x, *window, title_request);
   if (title.empty()) return std::nullopt;
   return ForegroundApp{std::move(exe_name), std::move(title)};
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <span>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "revit_watcher/channels.hpp"
 #include "support/fake_clock.hpp"
@@ -28,10 +31,14 @@ class ScriptedWatcher {
             .sleep = [this](seconds s) { clock_.sleep(s); },
             .now = [this] { return clock_.now(); },
             .milliseconds_since_last_input = [this] { return world_.idle_ms; },
-            .is_process_running =
-                [this](std::string_view name) {
-                  ++snapshots_;
-                  return world_.running.count(std::string(name)) > 0;
+            .which_processes_run =
+                [this](std::span<const std::string_view> names) {
+                  walks_.emplace_back(names.begin(), names.end());
+                  std::vector<bool> running;
+                  for (const auto name : names) {
+                    running.push_back(world_.running.count(std::string(name)) > 0);
+                  }
+                  return running;
                 },
             .foreground_app = [this] { return world_.front; },
             .emit = [this](const std::string& channel, const desktop::Json& payload) -> Status {
@@ -48,7 +55,8 @@ class ScriptedWatcher {
   }
 
   ActivityWatcher& watcher() { return watcher_; }
-  int snapshots() const { return snapshots_; }
+  // The names each process walk was asked about, one entry per walk.
+  const std::vector<std::vector<std::string_view>>& walks() const { return walks_; }
   const std::vector<desktop::Json>& payloads() const { return payloads_; }
 
  private:
@@ -66,7 +74,7 @@ class ScriptedWatcher {
   std::vector<std::string> sent_;
   std::vector<desktop::Json> payloads_;
   testing::FakeClock clock_;
-  int snapshots_ = 0;
+  std::vector<std::vector<std::string_view>> walks_;
   ActivityWatcher watcher_;
 };
 
@@ -170,12 +178,42 @@ TEST(ActivityWatcher, RecordsCarryAllTheirMembersAndTheirOwnTimeStamps) {
                                 R"("timestamp":"1970-01-01T00:00:00.003Z"})");
 }
 
-TEST(ActivityWatcher, TakesOneSnapshotPerWatchedToolInEveryPass) {
+TEST(ActivityWatcher, StartsWithNothingRememberedAndActive) {
   ScriptedWatcher watcher;
-  watcher.pass({0, {}, std::nullopt});
-  EXPECT_EQ(watcher.snapshots(), 2);
   EXPECT_TRUE(watcher.watcher().last_doc_by_app().empty());
   EXPECT_FALSE(watcher.watcher().was_idle());
+}
+
+TEST(ActivityWatcher, WalksTheProcessesOnceAPassAndOnlyForRememberedTools) {
+  using Walks = std::vector<std::vector<std::string_view>>;
+  const std::set<std::string> both = {"revit.exe", "sketchup.exe"};
+  struct Case {
+    const char* name;
+    std::vector<World> passes;
+    Walks expected;
+  } const cases[] = {
+      {"nothing remembered, tools running or not",
+       {{0, {}, std::nullopt},
+        {0, both, std::nullopt},
+        {0, both, os::ForegroundApp{"notepad.exe", "Casa.rvt - Notas"}}},
+       {}},
+      {"the first pass with a tool in front walks nothing, the next asks for that tool",
+       {{0, both, revit_with("Casa.rvt - Editor")}, {0, both, revit_with("Casa.rvt - Editor")}},
+       {{"revit.exe"}}},
+      {"both remembered: one walk asks for both, in table order",
+       {{0, both, sketchup_with("Casa.skp - Editor")},
+        {0, both, revit_with("Obra.rvt - Editor")},
+        {0, both, std::nullopt}},
+       {{"sketchup.exe"}, {"revit.exe", "sketchup.exe"}}},
+      {"a closed tool is forgotten and no longer looked for",
+       {{0, both, revit_with("Casa.rvt - Editor")}, {0, {}, std::nullopt}, {0, {}, std::nullopt}},
+       {{"revit.exe"}}},
+  };
+  for (const auto& c : cases) {
+    ScriptedWatcher watcher;
+    for (const auto& world : c.passes) watcher.pass(world);
+    EXPECT_EQ(watcher.walks(), c.expected) << c.name;
+  }
 }
 
 }  // namespace
@@ -200,7 +238,8 @@ TEST(ActivityWatcher, SleepsFifteenSecondsBeforeEveryPassAndSurvivesAFailingPass
         calls.push_back("idle");
         throw std::runtime_error("the display went away");
       },
-      .is_process_running = [](std::string_view) { return false; },
+      .which_processes_run =
+          [](std::span<const std::string_view> names) { return std::vector<bool>(names.size()); },
       .foreground_app = [] { return std::optional<os::ForegroundApp>(); },
       .emit = [](const std::string&, const desktop::Json&) -> Status { return {}; },
   };
