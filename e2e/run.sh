@@ -47,17 +47,18 @@ for file in "${files[@]}"; do
 done
 wait || true
 
-passed=0 failed=0
+passed=0 failed=0 skipped=0
 for file in "${files[@]}"; do
   out=build/e2e/$(basename "$file" .test.js).out
   cat "$out"
   pass=$(sed -nE 's/^ℹ pass ([0-9]+)$/\1/p' "$out" | tail -1)
   fail=$(sed -nE 's/^ℹ fail ([0-9]+)$/\1/p' "$out" | tail -1)
+  skip=$(sed -nE 's/^ℹ skipped ([0-9]+)$/\1/p' "$out" | tail -1)
   # a scenario that ended before its runner's summary counts as failed
   if [[ -z $pass || -z $fail ]]; then pass=0 fail=1; fi
-  passed=$((passed + pass)) failed=$((failed + fail))
+  passed=$((passed + pass)) failed=$((failed + fail)) skipped=$((skipped + ${skip:-0}))
 done
 echo
 echo "end-to-end scenarios: $((SECONDS - started)) s"
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, $skipped skipped"
 ((failed == 0))

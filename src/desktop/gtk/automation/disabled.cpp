@@ -10,10 +10,4 @@ Automation::Automation() {
 
 void Automation::attach(WebKitWebContext*, const context::PackageInfo&, AutomationHooks) {}
 
-void Automation::on_automation_started(WebKitWebContext*, WebKitAutomationSession*, gpointer) {}
-WebKitWebView* Automation::on_create_web_view(WebKitAutomationSession*, gpointer) {
-  return nullptr;
-}
-void Automation::on_view_close(WebKitWebView*, gpointer) {}
-
 }  // namespace vemra::desktop::gtk

@@ -62,7 +62,8 @@ void Automation::on_automation_started(WebKitWebContext*, WebKitAutomationSessio
 
 WebKitWebView* Automation::on_create_web_view(WebKitAutomationSession*, gpointer self) {
   auto* automation = static_cast<Automation*>(self);
-  WebKitWebView* view = automation->hooks_.session_view ? automation->hooks_.session_view() : nullptr;
+  WebKitWebView* view =
+      automation->hooks_.session_view ? automation->hooks_.session_view() : nullptr;
   if (view == nullptr) return nullptr;
   g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_view_close), self);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), self);
