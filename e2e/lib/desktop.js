@@ -14,17 +14,11 @@ export const xdotool = (...args) => run("xdotool", args.map(String));
 
 /** The program's windows on the virtual desktop: its panel and its docked tray icon. */
 export async function findProgramWindows(workDir) {
-  const ids = await eventually(
-    "the tray icon docks and the panel window exists",
-    async () => {
-      const found = await probeCall(workDir, 'find_windows && echo "$panel $icon"').catch(() => "");
-      return found || null;
-    },
-    30,
-  );
+  const found = () => probeCall(workDir, 'find_windows && echo "$panel $icon"');
+  await eventually("the tray icon docks and the panel window exists", () => found().catch(() => null), 30);
   await sleep(700); // the tray host settles a newly docked icon in a few steps
-  const [panel, icon] = (await probeCall(workDir, 'find_windows && echo "$panel $icon"')).split(" ");
-  return new DesktopWindows(workDir, ids && panel, icon);
+  const [panel, icon] = (await found()).split(" ");
+  return new DesktopWindows(workDir, panel, icon);
 }
 
 class DesktopWindows {
@@ -75,23 +69,27 @@ class DesktopWindows {
     await xdotool("key", ...Array(place).fill("Down"), "Return");
   }
 
-  /** The tray icon's tooltip as the screen shows it, after the pointer rests on the icon. */
+  /** The tray icon's tooltip as the screen shows it, after the pointer comes to rest on the icon. */
   async tooltipShot(file) {
     const { width, height, x, y } = await this.geometry(this.icon);
+    await xdotool("mousemove", 10, 10);
+    await sleep(300);
     await xdotool("mousemove", x + Math.floor(width / 2), y + Math.floor(height / 2));
-    await sleep(100);
-    await xdotool("mousemove_relative", "--", "1", "0");
+    let step = 1;
     const tooltip = await eventually(
       "the tray icon's tooltip shows",
-      async () => (await run("xdotool", ["search", "--onlyvisible", "--class", "vemra-tandem"]).catch(() => ""))
-        .split("\n")
-        .filter(Boolean)
-        .find((id) => id !== this.panel && id !== this.icon),
+      async () => {
+        // small moves on the icon, as a hand resting on the mouse makes
+        await xdotool("mousemove_relative", "--", String((step = -step)), "0");
+        const ids = (await run("xdotool", ["search", "--onlyvisible", "--class", "vemra-tandem"]).catch(() => "")).split("\n");
+        return ids.find((id) => id && id !== this.panel && id !== this.icon);
+      },
       10,
     );
     await run("import", ["-window", tooltip, file]);
+    const shown = await this.geometry(tooltip);
     await xdotool("mousemove", 10, 10);
-    return this.geometry(tooltip);
+    return shown;
   }
 
   /** Screenshots of the panel (when shown) and of the whole desktop. */

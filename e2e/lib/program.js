@@ -1,7 +1,6 @@
 import { createServer } from "node:net";
 import { Capabilities, WebDriver } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
-import { programBinary } from "./paths.js";
 import { run, startProcess } from "./processes.js";
 import { eventually } from "./wait.js";
 
@@ -14,11 +13,11 @@ async function freePort() {
 }
 
 /**
- * The real debug program started by WebKitGTK's own WebDriver with
+ * The real program started by WebKitGTK's own WebDriver with
  * --automation, its output (and the driver's) appended to `log`; `driver` is
  * the session driving its panel view.
  */
-export async function startProgram({ env, log }) {
+export async function startProgram({ binary, env, log }) {
   const port = await freePort();
   const server = startProcess("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { env, log });
   const url = `http://127.0.0.1:${port}`;
@@ -31,7 +30,7 @@ export async function startProgram({ env, log }) {
     15,
   );
   const capabilities = new Capabilities({
-    "webkitgtk:browserOptions": { binary: programBinary, args: ["--automation"] },
+    "webkitgtk:browserOptions": { binary, args: ["--automation"] },
   });
   const driver = WebDriver.createSession(new Executor(new HttpClient(url)), capabilities);
   await withTimeout(driver.getSession(), 30, "the WebDriver session starts");

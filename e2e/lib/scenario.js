@@ -6,7 +6,7 @@ import { DEMO_EMAIL, DEMO_PASSWORD, startBackend } from "./backend.js";
 import { findProgramWindows } from "./desktop.js";
 import { startNoticeDaemon } from "./notices.js";
 import { Panel } from "./panel.js";
-import { evidenceRoot } from "./paths.js";
+import { evidenceRoot, programBinary } from "./paths.js";
 import { run } from "./processes.js";
 import { startProgram } from "./program.js";
 
@@ -74,10 +74,13 @@ class World {
     return join(this.data, "com.vemra.tandem");
   }
 
-  /** Starts the program (ended first if it runs); `panel` and `desktop` follow it. */
-  async startProgram() {
+  /**
+   * Starts the program (ended first if it runs), the debug build unless
+   * another copy is given; `panel` and `desktop` follow it.
+   */
+  async startProgram(binary = programBinary) {
     if (this.program) await this.stopProgram();
-    this.program = await startProgram({ env: this.environment, log: this.programLog });
+    this.program = await startProgram({ binary, env: this.environment, log: this.programLog });
     this.panel = new Panel(this.program.driver);
     this.desktop = await findProgramWindows(this.home);
     return this.program;
