@@ -163,8 +163,13 @@ class App {
 
   virtual Status open_url(const std::string& url) = 0;
 
-  // Ends the event loop and the process with the given exit code.
+  // Ends the event loop and the process with the given exit code, once the
+  // services' pending work (queued saves) is done or a few seconds have passed.
   virtual void exit(int code) = 0;
+  // Finishes the pending work the same way, starts a new copy of the program
+  // and ends this one with 0; an error when the new copy cannot start (this
+  // one then goes on).
+  virtual Status restart() = 0;
 };
 
 using AppHandle = std::shared_ptr<App>;

@@ -29,8 +29,10 @@ class BackendWindow : public Window {
   virtual core::WindowControl& control() = 0;
   // The address of the page shown now; empty before the first load.
   virtual std::string page_url() = 0;
-  // Calls `function` (a script expression) of the page shown now with one text.
-  virtual void call_page_function(const std::string& function, const std::string& argument) = 0;
+  // Calls `function` (a script expression) of the page shown now with one
+  // text; `done` runs on the main thread once the page has run it or failed to.
+  virtual void call_page_function(const std::string& function, const std::string& argument,
+                                  std::function<void()> done) = 0;
 
  private:
   std::string label_;

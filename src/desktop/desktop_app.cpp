@@ -1,5 +1,7 @@
 #include "desktop/desktop_app.hpp"
 
+#include <cstdio>
+#include <random>
 #include <utility>
 
 #include "context/build_settings.hpp"
@@ -8,9 +10,25 @@
 #include "desktop/page_bridge.hpp"
 #include "desktop/page_scripts.hpp"
 #include "os/paths.hpp"
+#include "os/process_launch.hpp"
 #include "os/url_handler.hpp"
 
 namespace vemra::desktop {
+namespace {
+
+// 256 bits from the system's random source, as hex text.
+std::string new_page_key() {
+  std::random_device source;
+  std::string key;
+  for (int i = 0; i < 8; ++i) {
+    char part[9];
+    std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(source()));
+    key.append(part);
+  }
+  return key;
+}
+
+}  // namespace
 
 DesktopApp::DesktopApp(ApplicationBuilder builder, context::AppContext context)
     : context_(std::move(context)),
@@ -84,6 +102,22 @@ void DesktopApp::exit(int code) {
   quit_loop_impl();
 }
 
+Status DesktopApp::restart() {
+  auto executable = os::executable_path();
+  if (!executable) return executable.error();
+  // The new copy reads what this one saved.
+  finish_pending_work();
+  Status started = os::start_detached(executable.value());
+  if (!started) return started;
+  exit(0);
+  return {};
+}
+
+void DesktopApp::finish_pending_work() {
+  const auto deadline = std::chrono::steady_clock::now() + PENDING_WORK_TIME_LIMIT;
+  for (auto& service : services_) service->finish_pending_work(deadline);
+}
+
 Status DesktopApp::initialize_services() {
   AppHandle self = shared_from_this();
   for (auto& service : services_) {
@@ -96,6 +130,7 @@ Status DesktopApp::initialize_services() {
 void DesktopApp::run_event_loop() {
   post([this] { on_loop_ready(); });
   run_loop_impl();
+  finish_pending_work();
   exit_process(exit_code_);
 }
 
@@ -115,11 +150,12 @@ void DesktopApp::on_loop_ready() {
 }
 
 Status DesktopApp::create_window(const context::WindowConfig& config) {
-  auto window =
-      create_window_impl(config, shell_page_script(message_channel_impl()), asset_url(config.url));
+  const std::string key = new_page_key();
+  auto window = create_window_impl(config, shell_page_script(message_channel_impl(), key),
+                                   asset_url(config.url));
   if (!window) return window.error();
   windows_[config.label] = window.value();
-  bridge_->attach(*window.value());
+  bridge_->attach(*window.value(), key);
   return {};
 }
 

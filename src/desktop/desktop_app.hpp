@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,6 +41,10 @@ class DesktopApp : public App, public std::enable_shared_from_this<DesktopApp> {
   Result<Image> load_image_file(const std::filesystem::path& path) override;
   Status open_url(const std::string& url) override;
   void exit(int code) override;
+  Status restart() override;
+
+  // How long the program waits at exit for the services' pending work.
+  static constexpr std::chrono::seconds PENDING_WORK_TIME_LIMIT{5};
 
   // Runs a closure on the main loop; safe from any thread.
   void post(std::function<void()> task) { post_impl(std::move(task)); }
@@ -84,6 +89,7 @@ class DesktopApp : public App, public std::enable_shared_from_this<DesktopApp> {
 
  private:
   Status create_window(const context::WindowConfig& config);
+  void finish_pending_work();
 
   context::AppContext context_;
   std::vector<std::unique_ptr<Service>> services_;

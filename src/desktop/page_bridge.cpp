@@ -43,8 +43,14 @@ PageBridge::PageBridge(DesktopApp& app, EventHub& events) : app_(app) {
 
 PageBridge::~PageBridge() = default;
 
-void PageBridge::attach(BackendWindow& window) {
-  views_[window.label()] = View{&window, 0};
+void PageBridge::attach(BackendWindow& window, const std::string& key) {
+  View& view = views_[window.label()];
+  view.window = &window;
+  view.key = key;
+  view.outbox = std::make_unique<PageOutbox>(
+      [&window](const std::string& function, const std::string& text, std::function<void()> done) {
+        window.call_page_function(function, text, std::move(done));
+      });
 }
 
 void PageBridge::on_message(const std::string& label, const std::string& text) {
@@ -53,36 +59,46 @@ void PageBridge::on_message(const std::string& label, const std::string& text) {
   View& view = it->second;
   auto message = parse_page_message(text);
   if (!message) return;  // nothing to answer without an id
-  if (message.value().command == PAGE_STARTED_MESSAGE) {
-    page_started(label, view);
+  // Only the shell's own script in the window's top page has the key: a
+  // frame posting to the handler directly gets nothing, not even an answer.
+  if (message->key.empty() || message->key != view.key) return;
+  if (message->command == PAGE_STARTED_MESSAGE) {
+    page_started(label, view, message->page);
+    return;
+  }
+  if (message->page != view.page) return;  // from a page that is gone
+  const std::uint64_t generation = view.generation;
+  // Services may answer from worker threads: every answer goes through the main loop.
+  auto answer = [this, label, generation, page = view.page, id = message->id](bool ok,
+                                                                              const Json& value) {
+    app_.post([this, label, generation, text = answer_message(page, id, ok, value)]() mutable {
+      send_answer(label, generation, std::move(text));
+    });
+  };
+  if (!message->args) {
+    answer(false, message->args.error().message);
     return;
   }
   Caller caller{label, is_asset_url(view.window->page_url())};
-  const std::uint64_t generation = view.generation;
-  Json id = message.value().id;
-  // Services may answer from worker threads: every answer goes through the main loop.
-  CommandCall call(
-      message.value().command, std::move(message.value().args), app_.shared_from_this(), label,
-      [this, label, generation, id](bool ok, const Json& value) {
-        std::string answer = answer_message(id, ok, value);
-        app_.post([this, label, generation, answer] { send_answer(label, generation, answer); });
-      });
+  CommandCall call(message->command, std::move(message->args.value()), app_.shared_from_this(),
+                   label, answer);
   router_->route(call, caller);
 }
 
-void PageBridge::page_started(const std::string& label, View& view) {
+void PageBridge::page_started(const std::string& label, View& view, const std::string& page) {
   ++view.generation;
+  view.page = page;
+  view.outbox->clear();
   listeners_.clear_page(label);
   for (auto& service : app_.services()) {
     if (auto* observer = dynamic_cast<PageObserver*>(service.get())) observer->page_started(label);
   }
 }
 
-void PageBridge::send_answer(const std::string& label, std::uint64_t generation,
-                             const std::string& text) {
+void PageBridge::send_answer(const std::string& label, std::uint64_t generation, std::string text) {
   auto it = views_.find(label);
   if (it == views_.end() || it->second.generation != generation) return;
-  it->second.window->call_page_function(PAGE_ANSWER_FUNCTION, text);
+  it->second.outbox->send_answer(PAGE_ANSWER_FUNCTION, std::move(text));
 }
 
 void PageBridge::deliver_event(const std::optional<std::string>& target, const std::string& event,
@@ -91,7 +107,7 @@ void PageBridge::deliver_event(const std::optional<std::string>& target, const s
     if (target && registration.page != *target) continue;
     auto it = views_.find(registration.page);
     if (it == views_.end()) continue;
-    it->second.window->call_page_function(
+    it->second.outbox->send_event(
         PAGE_EVENT_FUNCTION,
         event_message(registration.handler, event, registration.event_id, payload));
   }

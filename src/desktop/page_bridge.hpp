@@ -12,6 +12,7 @@
 #include "desktop/core/window_control.hpp"
 #include "desktop/event_hub.hpp"
 #include "desktop/page_listeners.hpp"
+#include "desktop/page_outbox.hpp"
 
 namespace vemra::desktop {
 
@@ -28,7 +29,8 @@ class PageBridge final : public core::WindowDirectory {
   PageBridge(DesktopApp& app, EventHub& events);
   ~PageBridge() override;
 
-  void attach(BackendWindow& window);
+  // `key` is the secret the window's page script sends with every message.
+  void attach(BackendWindow& window, const std::string& key);
   void on_message(const std::string& label, const std::string& text);
 
   core::WindowControl* window_control(const std::string& label) override;
@@ -37,13 +39,16 @@ class PageBridge final : public core::WindowDirectory {
  private:
   struct View {
     BackendWindow* window = nullptr;
+    std::string key;
+    std::string page;              // the script's name of the page load shown now
     std::uint64_t generation = 0;  // pages loaded in the window so far
+    std::unique_ptr<PageOutbox> outbox;
   };
 
-  void page_started(const std::string& label, View& view);
+  void page_started(const std::string& label, View& view, const std::string& page);
   void deliver_event(const std::optional<std::string>& target, const std::string& event,
                      const Json& payload);
-  void send_answer(const std::string& label, std::uint64_t generation, const std::string& text);
+  void send_answer(const std::string& label, std::uint64_t generation, std::string text);
 
   DesktopApp& app_;
   PageListeners listeners_;

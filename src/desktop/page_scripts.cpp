@@ -10,8 +10,25 @@ constexpr const char* kScript = R"JS((function () {
   if (window.__TANDEM_BRIDGE__) return;
   var channel = @CHANNEL@;
   if (!channel) return;
+  // Taken now, before any script of the page runs and could replace them: the
+  // key must never pass through the page's own code.
+  var key = @KEY@;
+  var stringify = JSON.stringify;
+  var parse = JSON.parse;
+  var post = channel.postMessage.bind(channel);
+  var page = Array.prototype.map
+    .call(crypto.getRandomValues(new Uint32Array(4)), function (n) { return n.toString(16); })
+    .join("-");
 
-  channel.postMessage(JSON.stringify({ id: 0, cmd: "@STARTED@" }));
+  // A text of more UTF-16 units than the bound has more UTF-8 bytes too: it
+  // is refused here, before it costs the native side anything.
+  function send(id, cmd, argsText) {
+    var text = stringify({ key: key, page: page, id: id, cmd: cmd }) + (argsText === undefined ? "" : "\n" + argsText);
+    if (text.length > @MAX_BYTES@) throw "the message of command " + cmd + " is larger than @MAX_BYTES@ bytes";
+    post(text);
+  }
+
+  send(0, "@STARTED@");
 
   var pending = new Map();
   var callbacks = new Map();
@@ -28,7 +45,9 @@ constexpr const char* kScript = R"JS((function () {
       var id = nextCall++;
       pending.set(id, { cmd: cmd, resolve: resolve, reject: reject });
       try {
-        channel.postMessage(JSON.stringify({ id: id, cmd: String(cmd), args: args === undefined ? {} : args }));
+        var name = String(cmd);
+        var argsText = stringify(args === undefined ? {} : args);
+        send(id, name, argsText === undefined ? "{}" : argsText);
       } catch (error) {
         pending.delete(id);
         reject(String(error));
@@ -49,7 +68,8 @@ constexpr const char* kScript = R"JS((function () {
   Object.defineProperty(window, "__TANDEM_NATIVE__", {
     value: Object.freeze({
       answer: function (text) {
-        var message = JSON.parse(text);
+        var message = parse(text);
+        if (message.page !== page) return;
         var call = pending.get(message.id);
         if (!call) return;
         pending.delete(message.id);
@@ -61,7 +81,7 @@ constexpr const char* kScript = R"JS((function () {
         }
       },
       event: function (text) {
-        var message = JSON.parse(text);
+        var message = parse(text);
         var entry = callbacks.get(message.handler);
         if (!entry) return;
         if (entry.once) callbacks.delete(message.handler);
@@ -143,10 +163,12 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
 
 }  // namespace
 
-std::string shell_page_script(std::string_view message_channel) {
+std::string shell_page_script(std::string_view message_channel, const std::string& key) {
   std::string channel = "(";
   channel.append(message_channel).append(")");
   std::string script = replace_all(kScript, "@CHANNEL@", channel);
+  script = replace_all(script, "@KEY@", Json(key).dump());
+  script = replace_all(script, "@MAX_BYTES@", std::to_string(MAX_PAGE_MESSAGE_BYTES));
   script = replace_all(script, "@DRAG@", DRAG_REGION_ATTRIBUTE);
   return replace_all(script, "@STARTED@", PAGE_STARTED_MESSAGE);
 }

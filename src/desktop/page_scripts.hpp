@@ -18,7 +18,8 @@ inline constexpr const char* PAGE_EVENT_FUNCTION = "window.__TANDEM_NATIVE__.eve
 // notification object and the URL opener's link handler. `message_channel`
 // is the backend's script expression for the object whose postMessage(text)
 // hands one text to the native side; where it gives nothing (a page the
-// backend does not connect), the script does nothing.
-std::string shell_page_script(std::string_view message_channel);
+// backend does not connect), the script does nothing. `key` is the window's
+// secret: the native side takes only messages that carry it.
+std::string shell_page_script(std::string_view message_channel, const std::string& key);
 
 }  // namespace vemra::desktop

@@ -22,15 +22,23 @@ void SerialWorker::post(std::function<void()> task) {
   wake_.notify_one();
 }
 
+bool SerialWorker::wait_idle(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(mutex_);
+  return idle_.wait_until(lock, deadline, [this] { return tasks_.empty() && !running_; });
+}
+
 void SerialWorker::loop() {
   for (;;) {
     std::function<void()> task;
     {
       std::unique_lock lock(mutex_);
+      running_ = false;
+      if (tasks_.empty()) idle_.notify_all();
       wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
       if (tasks_.empty()) return;
       task = std::move(tasks_.front());
       tasks_.pop_front();
+      running_ = true;
     }
     task();
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -19,13 +20,18 @@ class SerialWorker {
   ~SerialWorker();
 
   void post(std::function<void()> task);
+  // Waits until every task posted so far has run, or until `deadline`;
+  // true when they all have.
+  bool wait_idle(std::chrono::steady_clock::time_point deadline);
 
  private:
   void loop();
 
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable idle_;
   std::deque<std::function<void()>> tasks_;
+  bool running_ = false;
   bool stopping_ = false;
   std::thread thread_;
 };

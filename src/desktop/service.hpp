@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,10 @@ class Service {
   }
   // Runs a command of this service; returns false for a command it does not have.
   virtual bool handle(const std::string& command, CommandCall& call) = 0;
+  // The program ends: work still queued (saves) is done by `deadline`.
+  virtual void finish_pending_work(std::chrono::steady_clock::time_point deadline) {
+    (void)deadline;
+  }
 };
 
 }  // namespace vemra::desktop

@@ -240,6 +240,11 @@ class FakeApp final : public desktop::App {
     exit_code = code;
   }
 
+  Status restart() override {
+    log->push_back("restart");
+    return {};
+  }
+
   std::shared_ptr<CallLog> log;
   std::filesystem::path resource_dir = "/opt/vemra/share";
   std::map<std::filesystem::path, desktop::Image> image_files;

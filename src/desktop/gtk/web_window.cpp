@@ -1,5 +1,8 @@
 #include "desktop/gtk/web_window.hpp"
 
+#include <functional>
+#include <memory>
+
 #include "desktop/gtk/window_control.hpp"
 #include "desktop/gtk/x11_focus.hpp"
 
@@ -108,14 +111,24 @@ std::string WebWindow::page_url() {
   return uri != nullptr ? uri : "";
 }
 
-void WebWindow::call_page_function(const std::string& function, const std::string& argument) {
+void WebWindow::call_page_function(const std::string& function, const std::string& argument,
+                                   std::function<void()> done) {
   GVariantBuilder arguments;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&arguments, "{sv}", "message", g_variant_new_string(argument.c_str()));
   const std::string body = function + "(message);";
-  webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1,
-                                                 g_variant_builder_end(&arguments), nullptr,
-                                                 nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_call_async_javascript_function(
+      view_, body.c_str(), -1, g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void()>> done(static_cast<std::function<void()>*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, &error);
+        if (value != nullptr) g_object_unref(value);
+        if (error != nullptr) g_error_free(error);
+        (*done)();
+      },
+      new std::function<void()>(std::move(done)));
 }
 
 }  // namespace vemra::desktop::gtk

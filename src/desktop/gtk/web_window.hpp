@@ -30,7 +30,8 @@ class WebWindow final : public BackendWindow {
 
   core::WindowControl& control() override;
   std::string page_url() override;
-  void call_page_function(const std::string& function, const std::string& argument) override;
+  void call_page_function(const std::string& function, const std::string& argument,
+                          std::function<void()> done) override;
 
   GtkWidget* gtk_window() const { return window_; }
   WebKitWebView* web_view() const { return view_; }

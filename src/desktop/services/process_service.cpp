@@ -1,7 +1,5 @@
 #include "desktop/command_table.hpp"
 #include "desktop/services/services.hpp"
-#include "os/paths.hpp"
-#include "os/process_launch.hpp"
 
 namespace vemra::desktop::services {
 namespace {
@@ -15,17 +13,7 @@ class ProcessService final : public Service {
   }
 
  private:
-  static void restart(CommandCall& call) {
-    auto executable = os::executable_path();
-    Status started =
-        executable ? os::start_detached(executable.value()) : Status(executable.error());
-    if (!started) {
-      call.reject(started.error().message);
-      return;
-    }
-    call.resolve(nullptr);
-    call.app()->exit(0);
-  }
+  static void restart(CommandCall& call) { call.answer_status(call.app()->restart()); }
 
   const CommandTable commands_{
       command(

@@ -2,10 +2,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 #include <system_error>
 
+#include "os/atomic_file.hpp"
+#include "os/file_read.hpp"
 #include "os/utc_time.hpp"
 
 namespace vemra::desktop::services {
@@ -30,6 +31,8 @@ Result<fs::path> move_aside(const fs::path& path) {
     if (fs::exists(target, ec)) continue;
     fs::rename(path, target, ec);
     if (ec) return Error{"cannot move " + path.string() + " aside: " + ec.message()};
+    Status synced = os::sync_folder(path.parent_path());
+    if (!synced) return synced.error();
     return target;
   }
   return Error{"cannot find a free name to move " + path.string() + " aside"};
@@ -38,40 +41,26 @@ Result<fs::path> move_aside(const fs::path& path) {
 }  // namespace
 
 Result<fs::path> store_file_path(const fs::path& data_dir, const std::string& name) {
-  fs::path relative(name);
-  // A root directory alone ("/etc/passwd") is not absolute on Windows, yet
-  // joining it would leave the data folder.
-  if (name.empty() || relative.is_absolute() || relative.has_root_name() ||
-      relative.has_root_directory() || name.find('\0') != std::string::npos) {
-    return Error{"the store name \"" + name + "\" must be a relative path inside the data folder"};
+  // One spelling per file, so that one file has one open store: no folder
+  // parts, no "." or "..", no drive or stream separator of Windows.
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of(std::string_view("/\\:\0", 4)) != std::string::npos) {
+    return Error{"the store name \"" + name +
+                 "\" must be one file name in the data folder, without folders"};
   }
-  for (const auto& part : relative) {
-    if (part == "..") {
-      return Error{"the store name \"" + name + "\" must stay inside the data folder"};
-    }
+  if (name.size() > os::MAX_REPLACED_FILE_NAME_BYTES) {
+    return Error{"the store name \"" + name + "\" is longer than " +
+                 std::to_string(os::MAX_REPLACED_FILE_NAME_BYTES) + " bytes"};
   }
-  fs::path path = (data_dir / relative).lexically_normal();
-  if (path.filename().empty()) return Error{"the store name \"" + name + "\" names no file"};
-  return path;
+  return data_dir / name;
 }
 
 Result<StoreFileRead> read_store_file(const fs::path& path) {
-  std::error_code ec;
-  if (!fs::exists(path, ec)) {
-    if (ec) return Error{"cannot read " + path.string() + ": " + ec.message()};
-    return StoreFileRead{};
-  }
-  std::string text;
-  {
-    // Closed before a move aside: Windows renames no file that is open.
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Error{"cannot read " + path.string()};
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) return Error{"cannot read " + path.string()};
-    text = content.str();
-  }
-  Json document = Json::parse(text, nullptr, false);
+  // Closed before a move aside: Windows renames no file that is open.
+  auto read = os::read_regular_file(path);
+  if (!read) return read.error();
+  if (!read.value()) return StoreFileRead{};
+  Json document = Json::parse(*read.value(), nullptr, false);
   if (!document.is_discarded() && document.is_object())
     return StoreFileRead{std::move(document), {}};
   auto moved = move_aside(path);

@@ -9,8 +9,9 @@
 
 namespace vemra::desktop::services {
 
-// The file of a store name inside the data folder. The name is a relative
-// path that stays inside the folder: no absolute path, no "..", not empty.
+// The file of a store name inside the data folder. The name is one plain
+// file name (no folder parts, separators, "." or ".."), short enough for the
+// temporary file of a save.
 Result<std::filesystem::path> store_file_path(const std::filesystem::path& data_dir,
                                               const std::string& name);
 
@@ -21,7 +22,8 @@ struct StoreFileRead {
 };
 
 // Reads a store file: a missing file is an empty store; a file that is not a
-// JSON object is moved aside under a new name and the store opens empty.
+// JSON object is moved aside under a new name and the store opens empty. A
+// link in the file's place is an error, never followed nor moved.
 Result<StoreFileRead> read_store_file(const std::filesystem::path& path);
 
 // The text a store document is saved as.

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <utility>
@@ -34,6 +35,12 @@ class StoreService final : public Service, public ResourceOwner {
   }
 
   bool close_resource(std::uint64_t rid) override { return stores_.erase(rid) > 0; }
+
+  void finish_pending_work(std::chrono::steady_clock::time_point deadline) override {
+    if (!writer_.wait_idle(deadline)) {
+      std::fprintf(stderr, "[store] saves still pending at exit were not finished in time\n");
+    }
+  }
 
   bool handle(const std::string& command, CommandCall& call) override {
     return commands_.run(command, call);
@@ -90,9 +97,9 @@ class StoreService final : public Service, public ResourceOwner {
     std::string text = store_file_text(store->data);
     auto pending = call.detach();
     writer_.post([pending, path, text = std::move(text)] {
-      std::error_code ec;
-      fs::create_directories(path.parent_path(), ec);
-      pending->answer_status(os::replace_file_atomically(path, text));
+      Status status = os::create_folder_durably(path.parent_path());
+      if (status) status = os::replace_file_atomically(path, text);
+      pending->answer_status(status);
     });
   }
 

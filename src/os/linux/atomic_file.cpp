@@ -1,6 +1,7 @@
 #include "os/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -27,6 +28,8 @@ Status write_all(int fd, std::string_view content) {
   return {};
 }
 
+}  // namespace
+
 Status sync_folder(const std::filesystem::path& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno_error("cannot open " + folder.string());
@@ -38,7 +41,19 @@ Status sync_folder(const std::filesystem::path& folder) {
   return {};
 }
 
-}  // namespace
+Status create_folder_durably(const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (folder.empty() || std::filesystem::is_directory(folder, ec)) return {};
+  const std::filesystem::path parent = folder.parent_path();
+  if (parent != folder) {
+    Status made = create_folder_durably(parent);
+    if (!made) return made;
+  }
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    return errno_error("cannot create " + folder.string());
+  }
+  return sync_folder(parent.empty() ? "." : parent);
+}
 
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view content) {
   static std::atomic<unsigned> counter{0};

@@ -14,6 +14,17 @@ Error last_error(const std::string& what) {
 
 }  // namespace
 
+Status sync_folder(const std::filesystem::path&) {
+  return {};
+}
+
+Status create_folder_durably(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return Error{"cannot create " + folder.string() + ": " + ec.message()};
+  return {};
+}
+
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view content) {
   static std::atomic<unsigned> counter{0};
   std::filesystem::path temporary = path;

@@ -9,7 +9,10 @@
 
 #include "desktop/bridge_protocol.hpp"
 #include "desktop/page_scripts.hpp"
+#include "desktop/services/services.hpp"
 #include "support/fake_desktop.hpp"
+#include "support/files.hpp"
+#include "support/user_data.hpp"
 
 namespace vemra::desktop {
 namespace {
@@ -46,8 +49,10 @@ class RecordingWindow final : public BackendWindow {
   Status move(PhysicalPosition) override { return {}; }
   core::WindowControl& control() override { return control_; }
   std::string page_url() override { return url; }
-  void call_page_function(const std::string& function, const std::string& argument) override {
+  void call_page_function(const std::string& function, const std::string& argument,
+                          std::function<void()> done) override {
     log_->push_back(label() + " " + function + " " + argument);
+    done();
   }
 
   std::string url = "tandem://localhost/index.html";
@@ -173,8 +178,22 @@ struct Fixture {
   std::shared_ptr<CommandCall> pending;
 };
 
-std::string page_started() {
-  return Json{{"id", 0}, {"cmd", PAGE_STARTED_MESSAGE}}.dump();
+// The key the shell gave the window's page script.
+std::string key_of(const std::string& page_script) {
+  const std::string marker = "var key = \"";
+  const auto at = page_script.find(marker);
+  if (at == std::string::npos) return {};
+  const auto begin = at + marker.size();
+  return page_script.substr(begin, page_script.find('"', begin) - begin);
+}
+
+// Messages as the page script of `page` (a load of the page) sends them.
+std::string page_started(const RecordingBackend& app, const std::string& page = "load-1") {
+  return page_message_text(key_of(app.page_script), page, 0, PAGE_STARTED_MESSAGE);
+}
+std::string call(const RecordingBackend& app, int id, const std::string& command,
+                 const Json& args = Json::object(), const std::string& page = "load-1") {
+  return page_message_text(key_of(app.page_script), page, id, command, args);
 }
 
 TEST(DesktopApp, WhenTheLoopIsReadyCreatesTheStartUpWindowsThenRunsTheSetupHook) {
@@ -225,6 +244,45 @@ TEST(DesktopAppDeathTest, TheLoopEndsTheProcessWithTheCodeGivenToExit) {
   EXPECT_EXIT(f.app->run_event_loop(), ::testing::ExitedWithCode(3), "");
 }
 
+// Saves the page queued just before the program ends still land, whole.
+TEST(DesktopAppDeathTest, TheProgramEndsOnlyAfterTheQueuedSaves) {
+  // Forked, so that the program saves into this test's own data folder.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  testing::PrivateUserData data;
+  constexpr int kSaves = 30;
+  auto run = [&] {
+    ApplicationBuilder builder;
+    builder.enable_service(services::make_store_service());
+    builder.set_setup_hook([](const AppHandle&) { return Status{}; });
+    context::AppContext context;
+    context.identifier = data.identifier();
+    auto app = std::make_shared<RecordingBackend>(std::move(builder), std::move(context));
+    if (!app->initialize_services()) std::_Exit(2);
+    Service& store = *app->services().front();
+    auto run_command = [&](const std::string& command, Json args) {
+      CommandCall call("plugin:store|" + command, std::move(args), app, "panel",
+                       [](bool, const Json&) {});
+      store.handle(command, call);
+    };
+    run_command("load", Json{{"path", "queue.dat"}});
+    const std::string filler(1 << 20, 'q');
+    for (int n = 1; n <= kSaves; ++n) {
+      run_command("set", Json{{"rid", 1}, {"key", "n"}, {"value", n}});
+      run_command("set", Json{{"rid", 1}, {"key", "filler"}, {"value", filler}});
+      run_command("save", Json{{"rid", 1}});
+    }
+    app->post([&] { app->exit(0); });
+    app->run_event_loop();
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+  Json saved = Json::parse(testing::read_text(data.folder() / "queue.dat"), nullptr, false);
+  ASSERT_FALSE(saved.is_discarded());
+  EXPECT_EQ(saved["n"], kSaves);
+  for (const auto& entry : std::filesystem::directory_iterator(data.folder())) {
+    EXPECT_EQ(entry.path().filename(), "queue.dat") << "left behind: " << entry.path();
+  }
+}
+
 TEST(DesktopApp, InitialisesTheServicesInTheirOrderAndStopsAtAFailureNamingTheService) {
   auto log = std::make_shared<CallLog>();
   ApplicationBuilder builder;
@@ -241,9 +299,9 @@ TEST(DesktopApp, InitialisesTheServicesInTheirOrderAndStopsAtAFailureNamingTheSe
 TEST(DesktopApp, AnEventReachesThePagesThatListenAndTheNativeListenersOnTheMainLoop) {
   Fixture f;
   f.app->on_loop_ready();
-  f.app->message("panel", page_started());
-  f.app->message("panel", R"({"id":1,"cmd":"plugin:event|listen",)"
-                          R"("args":{"event":"vemra://idle-event","handler":7}})");
+  f.app->message("panel", page_started(*f.app));
+  f.app->message("panel", call(*f.app, 1, "plugin:event|listen",
+                               Json{{"event", "vemra://idle-event"}, {"handler", 7}}));
   std::vector<Json> native;
   f.app->listen("vemra://idle-event", [&](const Json& payload) { native.push_back(payload); });
   f.app->run_posted();
@@ -261,7 +319,7 @@ TEST(DesktopApp, AnEventReachesThePagesThatListenAndTheNativeListenersOnTheMainL
   EXPECT_EQ(native, (std::vector<Json>{Json{{"idle_minutes", 5}}}));
 
   // A page that loads again starts without listeners.
-  f.app->message("panel", page_started());
+  f.app->message("panel", page_started(*f.app));
   f.app->log->clear();
   ASSERT_TRUE(f.app->emit_to_all("vemra://idle-event", Json{{"idle_minutes", 6}}));
   f.app->run_posted();
@@ -272,27 +330,34 @@ TEST(DesktopApp, AnEventReachesThePagesThatListenAndTheNativeListenersOnTheMainL
 TEST(DesktopApp, AnAnswerReachesOnlyThePageLoadThatAsked) {
   Fixture f;
   f.app->on_loop_ready();
-  f.app->message("panel", page_started());
+  f.app->message("panel", page_started(*f.app));
   const std::string answer = std::string("panel ") + PAGE_ANSWER_FUNCTION + " ";
 
-  f.app->message("panel", R"({"id":4,"cmd":"later"})");
+  f.app->message("panel", call(*f.app, 4, "later"));
   ASSERT_TRUE(f.pending);
   f.pending->resolve("in time");
   f.app->run_posted();
-  EXPECT_EQ(*f.app->log, (CallLog{"create_window panel tandem://localhost/index.html",
-                                  answer + R"({"id":4,"ok":true,"value":"in time"})"}));
+  EXPECT_EQ(*f.app->log,
+            (CallLog{"create_window panel tandem://localhost/index.html",
+                     answer + R"({"page":"load-1","id":4,"ok":true,"value":"in time"})"}));
 
-  f.app->message("panel", R"({"id":5,"cmd":"later"})");
-  f.app->message("panel", page_started());
+  f.app->message("panel", call(*f.app, 5, "later"));
+  f.app->message("panel", page_started(*f.app, "load-2"));
   f.pending->resolve("too late");
   f.app->run_posted();
   EXPECT_EQ(f.app->log->size(), 2u) << f.app->log->back();
 }
 
-TEST(DesktopApp, RoutesAPagesCommandsOnlyFromItsOwnPagesAndIgnoresWhatItCannotAnswer) {
+TEST(DesktopApp, RoutesAPagesCommandsOnlyFromItsOwnScriptAndPagesAndAnswersEveryCallWithAnId) {
   Fixture f;
   f.app->on_loop_ready();
+  f.app->message("panel", page_started(*f.app));
   const std::string answer = std::string("panel ") + PAGE_ANSWER_FUNCTION + " ";
+  const std::string key = key_of(f.app->page_script);
+  const std::string local = "tandem://localhost/index.html";
+  const Json emit = Json{{"event", "x"}};
+  std::string not_json = call(*f.app, 4, "nope");
+  not_json.replace(not_json.find('\n') + 1, std::string::npos, "{");
   struct Case {
     const char* name;
     std::string url;
@@ -300,18 +365,24 @@ TEST(DesktopApp, RoutesAPagesCommandsOnlyFromItsOwnPagesAndIgnoresWhatItCannotAn
     std::string message;
     std::optional<std::string> answered;
   } const cases[] = {
-      {"a granted command", "tandem://localhost/index.html", "panel",
-       R"({"id":1,"cmd":"plugin:event|emit","args":{"event":"x"}})",
-       R"({"id":1,"ok":true,"value":null})"},
+      {"a granted command", local, "panel", call(*f.app, 1, "plugin:event|emit", emit),
+       R"({"page":"load-1","id":1,"ok":true,"value":null})"},
       {"a foreign page", "https://example.test/", "panel",
-       R"({"id":2,"cmd":"plugin:event|emit","args":{"event":"x"}})",
-       R"({"id":2,"ok":false,"value":"Command plugin:event|emit not allowed by ACL"})"},
-      {"a name nobody handles", "tandem://localhost/index.html", "panel",
-       R"({"id":3,"cmd":"nope"})", R"({"id":3,"ok":false,"value":"command nope not found"})"},
-      {"no id", "tandem://localhost/index.html", "panel", R"({"cmd":"nope"})", std::nullopt},
-      {"not json", "tandem://localhost/index.html", "panel", "{", std::nullopt},
-      {"a window the app does not have", "tandem://localhost/index.html", "other",
-       R"({"id":6,"cmd":"nope"})", std::nullopt},
+       call(*f.app, 2, "plugin:event|emit", emit),
+       R"({"page":"load-1","id":2,"ok":false,"value":"Command plugin:event|emit not allowed by ACL"})"},
+      {"a name nobody handles", local, "panel", call(*f.app, 3, "nope"),
+       R"({"page":"load-1","id":3,"ok":false,"value":"command nope not found"})"},
+      {"arguments that are not JSON", local, "panel", not_json,
+       R"({"page":"load-1","id":4,"ok":false,"value":"the arguments of command nope are not JSON"})"},
+      {"no id", local, "panel", R"({"key":")" + key + R"(","page":"load-1","cmd":"nope"})",
+       std::nullopt},
+      {"not json", local, "panel", "{", std::nullopt},
+      {"without the key", local, "panel", R"({"id":5,"cmd":"plugin:event|emit"})", std::nullopt},
+      {"with another key", local, "panel",
+       page_message_text(key + "0", "load-1", 6, "plugin:event|emit", emit), std::nullopt},
+      {"from a page load that is gone", local, "panel",
+       call(*f.app, 7, "plugin:event|emit", emit, "load-0"), std::nullopt},
+      {"a window the app does not have", local, "other", call(*f.app, 8, "nope"), std::nullopt},
   };
   for (const auto& c : cases) {
     f.app->window("panel").url = c.url;
@@ -324,6 +395,15 @@ TEST(DesktopApp, RoutesAPagesCommandsOnlyFromItsOwnPagesAndIgnoresWhatItCannotAn
       EXPECT_TRUE(f.app->log->empty()) << c.name;
     }
   }
+}
+
+TEST(DesktopApp, EachWindowsPageScriptGetsAKeyOfItsOwn) {
+  Fixture first;
+  Fixture second;
+  first.app->on_loop_ready();
+  second.app->on_loop_ready();
+  EXPECT_EQ(key_of(first.app->page_script).size(), 64u);
+  EXPECT_NE(key_of(first.app->page_script), key_of(second.app->page_script));
 }
 
 TEST(DesktopApp, KeepsOneTrayIconPerIdAndFindsItByItsId) {

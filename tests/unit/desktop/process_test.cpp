@@ -32,6 +32,12 @@ class ExitRecordingApp final : public App {
   }
   Status open_url(const std::string&) override { return {}; }
   void exit(int code) override { exit_code = code; }
+  Status restart() override {
+    restarted = true;
+    return restart_failure ? Status(Error{*restart_failure}) : Status{};
+  }
+  bool restarted = false;
+  std::optional<std::string> restart_failure;
 };
 
 TEST(ProcessService, ExitAnswersThenEndsWithTheGivenCode) {
@@ -50,6 +56,23 @@ TEST(ProcessService, ExitAnswersThenEndsWithTheGivenCode) {
     EXPECT_TRUE(service->handle("exit", call));
     EXPECT_EQ(answered, c.ok) << c.args.dump();
     EXPECT_EQ(app->exit_code, c.code) << c.args.dump();
+  }
+}
+
+TEST(ProcessService, RestartIsTheApplicationsWithItsFailureAsTheAnswer) {
+  for (const std::optional<std::string>& failure :
+       {std::optional<std::string>(), std::optional<std::string>("cannot start /x")}) {
+    auto app = std::make_shared<ExitRecordingApp>();
+    app->restart_failure = failure;
+    auto service = make_process_service();
+    std::optional<std::pair<bool, Json>> answer;
+    CommandCall call("plugin:process|restart", Json::object(), app, "panel",
+                     [&](bool ok, const Json& value) {
+                       answer = {ok, value};
+                     });
+    EXPECT_TRUE(service->handle("restart", call));
+    EXPECT_TRUE(app->restarted);
+    EXPECT_EQ(answer, (std::pair<bool, Json>{!failure, failure ? Json(*failure) : Json(nullptr)}));
   }
 }
 

@@ -1,35 +1,135 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "desktop/bridge_protocol.hpp"
 #include "desktop/core/core_groups.hpp"
+#include "desktop/json_text.hpp"
 #include "desktop/page_listeners.hpp"
+#include "desktop/page_outbox.hpp"
+#include "support/captured_stderr.hpp"
 
 namespace vemra::desktop {
 namespace {
 
-TEST(PageMessage, ReadsIdCommandAndArguments) {
-  auto message =
-      parse_page_message(R"({"id":7,"cmd":"plugin:store|get","args":{"rid":1,"key":"k"}})");
+TEST(PageMessage, ReadsKeyPageIdCommandAndArguments) {
+  auto message = parse_page_message(
+      page_message_text("k3y", "load-1", 7, "plugin:store|get", Json{{"rid", 1}, {"key", "k"}}));
   ASSERT_TRUE(message);
-  EXPECT_EQ(message.value().id, 7);
-  EXPECT_EQ(message.value().command, "plugin:store|get");
-  EXPECT_EQ(message.value().args["key"], "k");
-  auto without_args = parse_page_message(R"({"id":1,"cmd":"show_panel"})");
+  EXPECT_EQ(message->key, "k3y");
+  EXPECT_EQ(message->page, "load-1");
+  EXPECT_EQ(message->id, 7);
+  EXPECT_EQ(message->command, "plugin:store|get");
+  ASSERT_TRUE(message->args);
+  EXPECT_EQ(message->args.value()["key"], "k");
+  auto without_args = parse_page_message(R"({"key":"k","page":"p","id":1,"cmd":"show_panel"})");
   ASSERT_TRUE(without_args);
-  EXPECT_EQ(without_args.value().args, Json::object());
+  EXPECT_EQ(without_args->args.value(), Json::object());
 }
 
-TEST(PageMessage, RefusesMalformedMessages) {
-  for (const char* text : {"", "[]", "{", R"({"cmd":"x"})", R"({"id":"1","cmd":"x"})",
-                           R"({"id":1,"cmd":3})", R"({"id":1.5,"cmd":"x"})"}) {
+TEST(PageMessage, WithoutAReadableHeadIsNotAnswered) {
+  for (const char* text :
+       {"", "[]", "{", R"({"cmd":"x"})", R"({"id":"1","cmd":"x"})", R"({"id":1,"cmd":3})",
+        R"({"id":1.5,"cmd":"x"})", R"({"id":1,"cmd":"x","k":[[]]})"}) {
     EXPECT_FALSE(parse_page_message(text)) << text;
   }
 }
 
+// A call whose head is readable is answered, with its arguments or with why not.
+TEST(PageMessage, ArgumentsTheReaderCannotTakeBecomeTheCallsError) {
+  const std::string head = R"({"key":"k","page":"p","id":1,"cmd":"c"})";
+  const std::string deep = std::string(127, '[') + std::string(127, ']');
+  const std::string longest(MAX_PAGE_MESSAGE_BYTES - head.size() - 3, 'x');
+  struct Case {
+    const char* name;
+    std::string args;
+    std::optional<Json> read;
+    std::string error;
+  } const cases[] = {
+      {"127 levels", deep, Json::parse(deep), ""},
+      {"128 levels", "[" + deep + "]", std::nullopt,
+       "a page message may nest arrays and objects at most 127 deep"},
+      {"brackets inside a text", R"({"t":")" + std::string(300, '[') + R"("})",
+       Json{{"t", std::string(300, '[')}}, ""},
+      {"not JSON", "{", std::nullopt, "the arguments of command c are not JSON"},
+      {"null", "null", Json::object(), ""},
+      {"just under the size bound", Json(longest).dump(), Json(longest), ""},
+      {"over the size bound", Json(longest + "x").dump(), std::nullopt,
+       "the message of command c is larger than 1048576 bytes"},
+  };
+  for (const auto& c : cases) {
+    auto message = parse_page_message(head + "\n" + c.args);
+    ASSERT_TRUE(message) << c.name;
+    if (c.read) {
+      ASSERT_TRUE(message->args) << c.name << ": " << message->args.error().message;
+      EXPECT_EQ(message->args.value(), *c.read) << c.name;
+    } else {
+      ASSERT_FALSE(message->args) << c.name;
+      EXPECT_EQ(message->args.error().message, c.error) << c.name;
+    }
+  }
+}
+
+TEST(JsonText, LoneSurrogateEscapesBecomeReplacementCharacters) {
+  struct Case {
+    const char* text;
+    const char* repaired;
+  } const cases[] = {
+      {R"(["\ud83c"])", R"(["\ufffd"])"},
+      {R"(["\uDF4E"])", R"(["\ufffd"])"},
+      {R"(["a\ud83c\ud83c\udf4e"])", R"(["a\ufffd\ud83c\udf4e"])"},
+      {R"(["\udf4e\ud83c"])", R"(["\ufffd\ufffd"])"},
+      {R"(["\ud83c\udf4e"])", R"(["\ud83c\udf4e"])"},
+      {R"(["\\ud83c"])", R"(["\\ud83c"])"},
+      {R"(["\ud83c\n"])", R"(["\ufffd\n"])"},
+      {R"({"\ud83c": 1})", R"({"\ufffd": 1})"},
+      {R"(["\u00e7"])", R"(["\u00e7"])"},
+  };
+  for (const auto& c : cases) {
+    auto repaired = repair_json_text(c.text, MAX_PAGE_MESSAGE_NESTING);
+    ASSERT_TRUE(repaired) << c.text;
+    EXPECT_EQ(repaired.value(), c.repaired) << c.text;
+    EXPECT_FALSE(Json::parse(repaired.value(), nullptr, false).is_discarded()) << c.text;
+  }
+}
+
+// Built with append: GCC 12 at -O3 reports a false -Wrestrict for "literal" + std::string.
+std::string numbered(char prefix, int n) {
+  std::string text(1, prefix);
+  text.append(std::to_string(n));
+  return text;
+}
+
+TEST(PageOutbox, KeepsAFewCallsInFlightAndOnlyTheNewestEventsOfAFlood) {
+  std::vector<std::string> sent;
+  std::vector<std::function<void()>> done;
+  PageOutbox outbox([&](const std::string&, const std::string& text, std::function<void()> d) {
+    sent.push_back(text);
+    done.push_back(std::move(d));
+  });
+  testing::CapturedStderr captured;
+  outbox.send_answer("answer", "a0");
+  for (int n = 0; n < 200; ++n) outbox.send_event("event", numbered('e', n));
+  outbox.send_answer("answer", "a1");
+  EXPECT_EQ(sent.size(), PageOutbox::MAX_IN_FLIGHT);
+  // The page takes its calls again: what waits goes out in order.
+  for (std::size_t i = 0; i < done.size(); ++i) done[i]();
+  std::vector<std::string> expected = {"a0"};
+  for (int n = 0; n < 7; ++n) expected.push_back(numbered('e', n));
+  for (int n = 200 - 64; n < 200; ++n) expected.push_back(numbered('e', n));
+  expected.push_back("a1");
+  EXPECT_EQ(sent, expected);
+  EXPECT_EQ(captured.text(), "[bridge] a page is not taking its events; the oldest are dropped\n");
+}
+
 TEST(PageAnswers, AreJsonTextsEvenForHostileOrBrokenText) {
-  std::string answer = answer_message(3, true, Json("</script><script>alert(1)</script>\u2028"));
+  std::string answer =
+      answer_message("p", 3, true, Json("</script><script>alert(1)</script>\u2028"));
   EXPECT_EQ(Json::parse(answer)["value"], "</script><script>alert(1)</script>\u2028");
-  std::string broken = answer_message(4, false, Json(std::string("bad \xff byte")));
+  std::string broken = answer_message("p", 4, false, Json(std::string("bad \xff byte")));
   Json parsed = Json::parse(broken);
   EXPECT_EQ(parsed["ok"], false);
   EXPECT_EQ(parsed["value"], "bad \xEF\xBF\xBD byte");

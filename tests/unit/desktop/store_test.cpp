@@ -5,6 +5,7 @@
 #include "context/app_context.hpp"
 #include "desktop/services/services.hpp"
 #include "desktop/services/store_file.hpp"
+#include "os/atomic_file.hpp"
 #include "support/files.hpp"
 #include "support/user_data.hpp"
 
@@ -22,18 +23,29 @@ struct PathCase {
 
 class StoreNames : public ::testing::TestWithParam<PathCase> {};
 
-TEST_P(StoreNames, StayInsideTheDataFolder) {
+// One spelling per file: every other way to write a name is refused, so one
+// file never gets two open stores.
+TEST_P(StoreNames, AreOnePlainFileNameInTheDataFolder) {
   auto path = store_file_path("/data/com.vemra.tandem", GetParam().name);
   EXPECT_EQ(path.ok(), GetParam().ok) << GetParam().name;
+  if (path) {
+    EXPECT_EQ(path.value(), std::filesystem::path("/data/com.vemra.tandem") / GetParam().name);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bridge, StoreNames,
-                         ::testing::Values(PathCase{"session.dat", true},
-                                           PathCase{"a/b.json", true},
-                                           PathCase{"./queue.dat", true}, PathCase{"", false},
-                                           PathCase{"/etc/passwd", false},
-                                           PathCase{"../other/session.dat", false},
-                                           PathCase{"a/../../b", false}, PathCase{"a/", false}));
+const std::string kLongestName(os::MAX_REPLACED_FILE_NAME_BYTES, 'n');
+const std::string kTooLongName = kLongestName + "n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Bridge, StoreNames,
+    ::testing::Values(PathCase{"session.dat", true}, PathCase{".hidden", true},
+                      PathCase{"...dat", true}, PathCase{kLongestName.c_str(), true},
+                      PathCase{kTooLongName.c_str(), false}, PathCase{"./dup.dat", false},
+                      PathCase{"a/b.json", false}, PathCase{"a\\b.json", false},
+                      PathCase{"session.dat:stream", false}, PathCase{"C:session.dat", false},
+                      PathCase{".", false}, PathCase{"..", false}, PathCase{"", false},
+                      PathCase{"/etc/passwd", false}, PathCase{"../other/session.dat", false},
+                      PathCase{"a/", false}));
 
 TEST(StoreFile, MissingFileIsAnEmptyStore) {
   TempFolder dir;

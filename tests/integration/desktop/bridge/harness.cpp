@@ -119,6 +119,16 @@ const TestEnvironment& environment() {
   return g_environment;
 }
 
+std::vector<Json>& recorded_calls() {
+  static std::vector<Json> calls;
+  return calls;
+}
+
+std::vector<std::shared_ptr<vemra::desktop::CommandCall>>& held_calls() {
+  static std::vector<std::shared_ptr<vemra::desktop::CommandCall>> calls;
+  return calls;
+}
+
 std::string foreign_origin() {
   static httplib::Server* server = nullptr;
   static int port = 0;
@@ -193,8 +203,16 @@ Shell::Shell() {
   desktop::ApplicationBuilder builder;
   shell::enable_shell_services(builder);
   builder.set_command_handler([](desktop::CommandCall& call) {
-    if (call.command() != "test_echo") return false;
-    call.resolve(call.args());
+    if (call.command() == "test_echo") {
+      call.resolve(call.args());
+    } else if (call.command() == "test_record") {
+      recorded_calls().push_back(call.args());
+      call.resolve(nullptr);
+    } else if (call.command() == "test_later") {
+      held_calls().push_back(call.detach());
+    } else {
+      return false;
+    }
     return true;
   });
   builder.set_setup_hook([](const desktop::AppHandle&) { return Status{}; });
@@ -238,37 +256,44 @@ GtkWindow* Shell::window(const std::string& label) {
   return app_->gtk_window(label);
 }
 
-Json Shell::run(const std::string& body, const std::string& label) {
+Shell::Running Shell::start(const std::string& body, const std::string& label) {
   std::string wrapped =
       "try { const value = await (async () => {" + body +
       "})(); return JSON.stringify({ok: true, value: value === undefined ? null : value}); } "
       "catch (error) { return JSON.stringify({ok: false, error: String(error)}); }";
-  struct Outcome {
-    bool done = false;
-    std::string text;
-  } outcome;
+  Running running;
   webkit_web_view_call_async_javascript_function(
       view(label), wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* out = static_cast<Outcome*>(data);
+        auto* out = static_cast<std::shared_ptr<Running::Outcome>*>(data);
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
             WEBKIT_WEB_VIEW(source), result, &error);
         if (value == nullptr) {
-          out->text = Json{{"ok", false}, {"error", error ? error->message : "no result"}}.dump();
+          (*out)->text =
+              Json{{"ok", false}, {"error", error ? error->message : "no result"}}.dump();
           if (error) g_error_free(error);
         } else {
           gchar* text = jsc_value_to_string(value);
-          out->text = text;
+          (*out)->text = text;
           g_free(text);
           g_object_unref(value);
         }
-        out->done = true;
+        (*out)->done = true;
+        delete out;
       },
-      &outcome);
-  if (!wait_until([&] { return outcome.done; })) return Json{{"ok", false}, {"error", "timeout"}};
-  Json parsed = Json::parse(outcome.text, nullptr, false);
-  return parsed.is_discarded() ? Json{{"ok", false}, {"error", outcome.text}} : parsed;
+      new std::shared_ptr<Running::Outcome>(running.outcome_));
+  return running;
+}
+
+Json Shell::Running::result() {
+  if (!wait_until([&] { return done(); })) return Json{{"ok", false}, {"error", "timeout"}};
+  Json parsed = Json::parse(outcome_->text, nullptr, false);
+  return parsed.is_discarded() ? Json{{"ok", false}, {"error", outcome_->text}} : parsed;
+}
+
+Json Shell::run(const std::string& body, const std::string& label) {
+  return start(body, label).result();
 }
 
 Json Shell::invoke(const std::string& command, const Json& args, const std::string& label) {

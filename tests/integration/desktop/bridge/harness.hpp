@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop/gtk/gtk_desktop_app.hpp"
 
@@ -26,6 +27,12 @@ const TestEnvironment& environment();
 // Sets the environment up; called by main before GTK starts.
 void prepare_environment();
 void stop_environment();
+
+// The program commands of the test shell: "test_echo" answers its arguments,
+// "test_record" notes them here and answers null, "test_later" waits here
+// until the test answers it.
+std::vector<Json>& recorded_calls();
+std::vector<std::shared_ptr<vemra::desktop::CommandCall>>& held_calls();
 
 // A web server on loopback standing for any other address: an ephemeral
 // port, one page at every path.
@@ -48,8 +55,23 @@ class Shell {
   WebKitWebView* view(const std::string& label = "panel");
   GtkWindow* window(const std::string& label = "panel");
 
-  // Runs an async function body in the page; answers {"ok": true, "value": ...}
-  // or {"ok": false, "error": "..."}.
+  // An async function body running in the page.
+  class Running {
+   public:
+    bool done() const { return outcome_->done; }
+    // Waits for its end; {"ok": true, "value": ...} or {"ok": false, "error": "..."}.
+    Json result();
+
+   private:
+    friend class Shell;
+    struct Outcome {
+      bool done = false;
+      std::string text;
+    };
+    std::shared_ptr<Outcome> outcome_ = std::make_shared<Outcome>();
+  };
+  Running start(const std::string& body, const std::string& label = "panel");
+  // Runs an async function body in the page and waits for its answer.
   Json run(const std::string& body, const std::string& label = "panel");
   // Invokes a command through the page's bridge.
   Json invoke(const std::string& command, const Json& args = Json::object(),
