@@ -31,6 +31,9 @@ set(VEMRA_VERSION_PATCH ${CMAKE_MATCH_3})
 option(VEMRA_BUILD_TESTS "Build the tests" ON)
 option(VEMRA_BUILD_BENCH "Build the benchmarks" OFF)
 option(VEMRA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+# Test builds only: lets WebKitGTK's WebDriver drive the panel of a program
+# started with --automation. A build without it ignores the flag.
+option(VEMRA_AUTOMATION "Compile in WebDriver automation of the web view (test builds only)" OFF)
 
 # Where an installed copy finds its resources, relative to the executable's folder.
 set(VEMRA_RESOURCE_INSTALL_DIR "share/vemra-tandem")

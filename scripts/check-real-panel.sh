@@ -103,45 +103,8 @@ eventually() {
   done
 }
 
-# "width height x y map-state" of a window
-geometry() {
-  xwininfo -id "$1" 2>/dev/null |
-    awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} /Map State/ {m=$NF}
-         END {print w, h, x, y, m}'
-}
-
-# The program's windows named "Vemra Tandem": the 360 x 540 panel and the docked tray icon.
-find_windows() {
-  local id
-  panel="" icon=""
-  for id in $(xdotool search --name '^Vemra Tandem$' 2>/dev/null); do
-    read -r w h _ _ state < <(geometry "$id")
-    if [[ $w == 360 && $h == 540 ]]; then
-      panel=$id
-    elif [[ $state == IsViewable && $w -le 64 ]]; then
-      icon=$id
-    fi
-  done
-  [[ -n $panel && -n $icon ]]
-}
-
-# The tray image the icon shows: the state whose image, drawn at the icon's
-# size over the tray's ground, is nearest to what the screen shows.
-tray_state() {
-  local shot=$work/icon.png best="" best_error="" file error w h size ground
-  import -window "$icon" "$shot" 2>/dev/null || return 1
-  read -r w h < <(identify -format '%w %h' "$shot")
-  size=$((w < h ? w : h))
-  ground=$(convert "$shot" -format '%[pixel:p{0,0}]' info:)
-  for file in icons/tray/*.png; do
-    convert "$file" -background "$ground" -flatten -resize "${size}x${size}" -gravity center -extent "${w}x${h}" "$work/reference.png"
-    error=$(compare -metric RMSE "$shot" "$work/reference.png" null: 2>&1 | sed -E 's/.*\(([0-9.e-]+)\).*/\1/')
-    if [[ -z $best_error ]] || awk -v a="$error" -v b="$best_error" 'BEGIN {exit !(a < b)}'; then
-      best=$(basename "$file" .png) best_error=$error
-    fi
-  done
-  echo "$best"
-}
+PROBE_WORK=$work
+source scripts/desktop-probe.sh
 tray_is() { [[ $(tray_state) == "$1" ]]; }
 
 # What the panel shows, read from its grounds: the sign-in screen is one dark

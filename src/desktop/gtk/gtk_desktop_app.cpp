@@ -36,6 +36,12 @@ GtkDesktopApp::GtkDesktopApp(ApplicationBuilder builder, context::AppContext con
     : DesktopApp(std::move(builder), std::move(context)) {
   web_context_ = webkit_web_context_new();
   register_asset_scheme(web_context_, &this->context().assets);
+  automation_.attach(web_context_, this->context().package_info,
+                     {[this] {
+                        const auto& windows = this->context().windows;
+                        return windows.empty() ? nullptr : web_view(windows.front().label);
+                      },
+                      [this] { exit(0); }});
 }
 
 GtkDesktopApp::~GtkDesktopApp() {
@@ -113,8 +119,9 @@ Result<std::shared_ptr<BackendWindow>> GtkDesktopApp::create_window_impl(
   }
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
-                                            "user-content-manager", content, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
+                   content, "is-controlled-by-automation", automation_.active(), nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_javascript(settings, config.javascript_enabled);
   webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "desktop/desktop_app.hpp"
+#include "desktop/gtk/automation/automation.hpp"
 
 namespace vemra::desktop::gtk {
 
@@ -41,6 +42,7 @@ class GtkDesktopApp final : public DesktopApp {
  private:
   struct PageChannel;
 
+  Automation automation_;  // before the web context: it may clear the environment
   WebKitWebContext* web_context_ = nullptr;
   std::map<std::string, std::shared_ptr<WebWindow>> windows_;
   std::map<std::string, std::unique_ptr<PageChannel>> channels_;

@@ -14,12 +14,15 @@ gint scale_of(GtkWidget* widget) {
 }
 
 gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<WebWindow*>(data)->end_own_move();
   static_cast<WebWindow*>(data)->deliver({WindowEventKind::focus_changed, true});
   return FALSE;
 }
 
 gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
-  static_cast<WebWindow*>(data)->deliver({WindowEventKind::focus_changed, false});
+  auto* window = static_cast<WebWindow*>(data);
+  if (window->focus_out_from_own_move()) return FALSE;
+  window->deliver({WindowEventKind::focus_changed, false});
   return FALSE;
 }
 
@@ -53,6 +56,13 @@ WebWindow::~WebWindow() {
   g_signal_handlers_disconnect_by_data(window_, this);
   control_.reset();
   g_object_unref(window_);
+}
+
+bool WebWindow::focus_out_from_own_move() {
+  if (!own_move_) return false;
+  if (holds_input_focus(gtk_widget_get_window(window_))) return true;
+  own_move_ = false;  // the focus went to another window
+  return false;
 }
 
 Result<bool> WebWindow::is_visible() {

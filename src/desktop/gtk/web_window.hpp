@@ -33,6 +33,14 @@ class WebWindow final : public BackendWindow {
   void call_page_function(const std::string& function, const std::string& argument,
                           std::function<void()> done) override;
 
+  // A move drag of our own has begun: the window manager's keyboard grab for
+  // it takes the focus away for a while, which is no loss of focus. It ends
+  // with the focus coming back, or with the press released without a move.
+  void begin_own_move() { own_move_ = true; }
+  void end_own_move() { own_move_ = false; }
+  // A focus-out that our own move causes, not a focus change to another window.
+  bool focus_out_from_own_move();
+
   GtkWidget* gtk_window() const { return window_; }
   WebKitWebView* web_view() const { return view_; }
 
@@ -40,6 +48,7 @@ class WebWindow final : public BackendWindow {
   GtkWidget* window_;
   WebKitWebView* view_;
   std::unique_ptr<GtkWindowControl> control_;
+  bool own_move_ = false;
 };
 
 }  // namespace vemra::desktop::gtk

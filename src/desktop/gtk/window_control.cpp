@@ -49,6 +49,11 @@ GtkWindowControl::~GtkWindowControl() {
   g_object_unref(view);
 }
 
+void GtkWindowControl::released() {
+  press_.reset();
+  window_.end_own_move();
+}
+
 std::string GtkWindowControl::label() const {
   return window_.label();
 }
@@ -102,6 +107,7 @@ core::WindowState GtkWindowControl::state() {
 
 Status GtkWindowControl::start_dragging() {
   if (!press_) return Error{"no pointer press to drag the window with"};
+  window_.begin_own_move();
   gtk_window_begin_move_drag(gtk_window(), static_cast<gint>(press_->button), press_->x_root,
                              press_->y_root, press_->time);
   return {};

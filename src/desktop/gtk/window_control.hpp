@@ -34,7 +34,8 @@ class GtkWindowControl final : public core::WindowControl {
     guint32 time = 0;
   };
   void pressed(const Press& press) { press_ = press; }
-  void released() { press_.reset(); }
+  // A release the view sees: the window manager took no move over.
+  void released();
 
  private:
   GtkWindow* gtk_window() const;

@@ -1,4 +1,4 @@
-export { fetchProfile, useProfile, type ProfileRow } from "./profile";
+export { fetchProfile, PROFILE_RETRY_MS, useProfile, type ProfileRow } from "./profile";
 export {
   ENTRY_SELECT,
   fetchRunningEntry,

@@ -15,20 +15,37 @@ export async function fetchProfile(userId: string): Promise<ProfileRow> {
   return data as ProfileRow;
 }
 
-/** The profile of the given user, fetched once per user id; null until it arrives. */
+/**
+ * How long a failed profile read waits before it is sent again. Without a
+ * profile the timer stays inert, so a panel started while the back end cannot
+ * be reached would otherwise keep a restored session hidden and unsent.
+ */
+export const PROFILE_RETRY_MS = 30_000;
+
+/**
+ * The profile of the given user, fetched once per user id and again every
+ * `PROFILE_RETRY_MS` while the read fails; null until it arrives.
+ */
 export function useProfile(userId: string | null | undefined): ProfileRow | null {
   const [profile, setProfile] = useState<ProfileRow | null>(null);
   useEffect(() => {
     if (!userId) return;
     let current = true;
-    fetchProfile(userId).then(
-      (row) => {
-        if (current) setProfile(row);
-      },
-      () => undefined,
-    );
+    let retry: ReturnType<typeof setTimeout> | undefined;
+    const load = () => {
+      fetchProfile(userId).then(
+        (row) => {
+          if (current) setProfile(row);
+        },
+        () => {
+          if (current) retry = setTimeout(load, PROFILE_RETRY_MS);
+        },
+      );
+    };
+    load();
     return () => {
       current = false;
+      clearTimeout(retry);
     };
   }, [userId]);
   return profile;

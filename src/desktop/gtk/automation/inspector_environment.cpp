@@ -1,0 +1,11 @@
+#include <glib.h>
+
+#include "desktop/gtk/automation/automation.hpp"
+
+namespace vemra::desktop::gtk {
+
+void clear_inspector_environment() {
+  for (const char* name : kInspectorEnvironment) g_unsetenv(name);
+}
+
+}  // namespace vemra::desktop::gtk
