@@ -11,7 +11,7 @@ TEST(StoreNames, StayInsideTheDataFolderOnWindows) {
     const char* name;
     bool ok;
   } const cases[] = {
-      {"session.dat", true},  {"a\\b.json", false},     {"\\etc\\passwd", false},
+      {"session.dat", true},  {"a\\b.json", false},    {"\\etc\\passwd", false},
       {"/etc/passwd", false}, {"C:evil.dat", false},   {"C:\\evil.dat", false},
       {"..\\x.dat", false},   {"a\\..\\..\\b", false}, {"\\\\server\\share\\x", false},
   };
