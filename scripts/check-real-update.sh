@@ -99,24 +99,8 @@ eventually() {
     sleep 0.25
   done
 }
-geometry() {
-  xwininfo -id "$1" 2>/dev/null |
-    awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} /Map State/ {m=$NF}
-         END {print w, h, x, y, m}'
-}
-find_windows() {
-  local id
-  panel="" icon=""
-  for id in $(xdotool search --name '^Vemra Tandem$' 2>/dev/null); do
-    read -r w h _ _ state < <(geometry "$id")
-    if [[ $w == 360 && $h == 540 ]]; then
-      panel=$id
-    elif [[ $state == IsViewable && $w -le 64 ]]; then
-      icon=$id
-    fi
-  done
-  [[ -n $panel && -n $icon ]]
-}
+PROBE_WORK=$work
+source scripts/desktop-probe.sh
 shot() { import -window "$panel" "$work/panel.png" 2>/dev/null; }
 pixel() { convert "$work/panel.png" -format "%[pixel:p{$1,$2}]" info:; }
 # "r g b" of a pixel, 0 to 255

@@ -1,6 +1,7 @@
 # Shell functions that look at the program on the virtual desktop from outside,
 # as a user sees it: its windows, their geometry and the image its tray icon
-# shows. Sourced by scripts/check-real-panel.sh and by the end-to-end tests.
+# shows. Sourced by scripts/check-real-panel.sh, scripts/check-real-update.sh
+# and the end-to-end tests.
 # The tray image is compared in PROBE_WORK (a folder; default a new one).
 
 probe_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
