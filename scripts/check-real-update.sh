@@ -76,7 +76,7 @@ installed_copies() {
   for exe in /proc/[0-9]*/exe; do
     pid=${exe#/proc/}
     pid=${pid%/exe}
-    [[ $(readlink "$exe" 2>/dev/null) == "$program_file" ]] && echo "$pid"
+    if [[ $(readlink "$exe" 2>/dev/null) == "$program_file" ]]; then echo "$pid"; fi
   done
 }
 stop_copies() { local pid; for pid in $(installed_copies); do kill "$pid" 2>/dev/null || true; done; }
