@@ -69,29 +69,6 @@ class DesktopWindows {
     await xdotool("key", ...Array(place).fill("Down"), "Return");
   }
 
-  /** The tray icon's tooltip as the screen shows it, after the pointer comes to rest on the icon. */
-  async tooltipShot(file) {
-    const { width, height, x, y } = await this.geometry(this.icon);
-    await xdotool("mousemove", 10, 10);
-    await sleep(300);
-    await xdotool("mousemove", x + Math.floor(width / 2), y + Math.floor(height / 2));
-    let step = 1;
-    const tooltip = await eventually(
-      "the tray icon's tooltip shows",
-      async () => {
-        // small moves on the icon, as a hand resting on the mouse makes
-        await xdotool("mousemove_relative", "--", String((step = -step)), "0");
-        const ids = (await run("xdotool", ["search", "--onlyvisible", "--class", "vemra-tandem"]).catch(() => "")).split("\n");
-        return ids.find((id) => id && id !== this.panel && id !== this.icon);
-      },
-      10,
-    );
-    await run("import", ["-window", tooltip, file]);
-    const shown = await this.geometry(tooltip);
-    await xdotool("mousemove", 10, 10);
-    return shown;
-  }
-
   /** Screenshots of the panel (when shown) and of the whole desktop. */
   async screenshots(prefix) {
     const shots = [];

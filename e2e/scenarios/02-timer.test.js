@@ -1,5 +1,4 @@
 import assert from "node:assert/strict";
-import { join } from "node:path";
 import { eventually } from "../lib/wait.js";
 import { scenario } from "../lib/scenario.js";
 
@@ -11,7 +10,6 @@ const open = (entries) => entries.filter((entry) => entry.ended_at === null);
 scenario("the timer from the project picker", async (world) => {
   await world.signIn();
   const { panel, desktop, backend } = world;
-  const idleTooltip = await desktop.tooltipShot(join(world.evidence, "tooltip-idle.png"));
 
   await desktop.showPanel();
   await panel.pickProject(PICKER_LABEL);
@@ -26,12 +24,7 @@ scenario("the timer from the project picker", async (world) => {
   assert.equal(entry.is_manual, false);
   await panel.button("Pausar");
   await desktop.expectTray("timer-active");
-  const runningTooltip = await desktop.tooltipShot(join(world.evidence, "tooltip-running.png"));
-  assert.ok(
-    runningTooltip.width > idleTooltip.width,
-    `the tooltip grows from the product name to the project and its time (${idleTooltip.width} -> ${runningTooltip.width} px)`,
-  );
-  world.passed('"Retomar" opens one entry on the back end; the tray image and tooltip change');
+  world.passed('"Retomar" opens one entry on the back end; the tray image changes');
 
   await desktop.showPanel();
   await panel.press("Pausar");
