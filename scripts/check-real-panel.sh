@@ -92,17 +92,6 @@ fail() {
 }
 pass() { echo "ok - $*"; }
 
-# Runs the command until it succeeds, for at most the given seconds.
-eventually() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.25
-  done
-}
-
 PROBE_WORK=$work
 source scripts/desktop-probe.sh
 tray_is() { [[ $(tray_state) == "$1" ]]; }

@@ -90,15 +90,6 @@ fail() {
   exit 1
 }
 pass() { echo "ok - $*"; }
-eventually() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.25
-  done
-}
 PROBE_WORK=$work
 source scripts/desktop-probe.sh
 shot() { import -window "$panel" "$work/panel.png" 2>/dev/null; }

@@ -7,6 +7,17 @@
 probe_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 PROBE_WORK=${PROBE_WORK:-$(mktemp -d)}
 
+# Runs the command until it succeeds, for at most the given seconds.
+eventually() {
+  local seconds=$1
+  shift
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.25
+  done
+}
+
 # "width height x y map-state" of a window
 geometry() {
   xwininfo -id "$1" 2>/dev/null |
