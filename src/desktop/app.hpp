@@ -136,11 +136,15 @@ class TrayIcon {
 using ListenerId = std::uint64_t;
 
 // The running application. A handle to it (AppHandle) is cheap to copy and may
-// be kept by any thread; emit_to_all is safe from any thread, every other
-// operation belongs to the main thread.
+// be kept by any thread; emit_to_all and post are safe from any thread, every
+// other operation belongs to the main thread.
 class App {
  public:
   virtual ~App() = default;
+
+  // Runs `task` on the main loop, after the work posted before it. Work posted
+  // once the loop has stopped never runs.
+  virtual void post(std::function<void()> task) = 0;
 
   // Sends an event to every web view's listeners and every native listener.
   virtual Status emit_to_all(const std::string& event, const Json& payload) = 0;

@@ -46,8 +46,7 @@ class DesktopApp : public App, public std::enable_shared_from_this<DesktopApp> {
   // How long the program waits at exit for the services' pending work.
   static constexpr std::chrono::seconds PENDING_WORK_TIME_LIMIT{5};
 
-  // Runs a closure on the main loop; safe from any thread.
-  void post(std::function<void()> task) { post_impl(std::move(task)); }
+  void post(std::function<void()> task) override { post_impl(std::move(task)); }
 
   // Initialises the services in the order they were enabled.
   Status initialize_services();

@@ -3,9 +3,12 @@
 // Small fakes of the desktop layer that record what is done to them, in one
 // log shared by the application and its objects.
 
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -173,6 +176,26 @@ class FakeApp final : public desktop::App {
     return it == tray_icons.end() ? nullptr : it->second;
   }
 
+  // Work posted from any thread waits until the test runs it, on its own
+  // thread, as the main loop would.
+  void post(std::function<void()> task) override {
+    std::lock_guard lock(posted_mutex_);
+    posted_.push_back(std::move(task));
+  }
+  // Runs the work posted so far, and the work it posts in turn.
+  void run_posted() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::lock_guard lock(posted_mutex_);
+        if (posted_.empty()) return;
+        task = std::move(posted_.front());
+        posted_.pop_front();
+      }
+      task();
+    }
+  }
+
   Status emit_to_all(const std::string& event, const desktop::Json& payload) override {
     log->push_back("emit " + event + " " + payload.dump());
     emitted.push_back({event, payload});
@@ -255,6 +278,10 @@ class FakeApp final : public desktop::App {
   std::optional<int> exit_code;
   std::string fail_menu_item_id;
   Failure fail_menu, fail_tray_icon, fail_resolve, fail_emit, fail_open_url;
+
+ private:
+  std::mutex posted_mutex_;
+  std::deque<std::function<void()>> posted_;
 };
 
 // A command call whose answer is kept for the test to read.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "desktop/service.hpp"
+#include "desktop/services/store_file.hpp"
 
 namespace vemra::desktop::services {
 
@@ -17,6 +18,10 @@ std::unique_ptr<Service> make_opener_service(UrlLauncher launch);
 std::unique_ptr<Service> make_autostart_service();  // no extra launch arguments
 std::unique_ptr<Service> make_notification_service();
 std::unique_ptr<Service> make_store_service();
+// The store service with its own reader of store files, which it calls on its
+// writer thread.
+using StoreReader = std::function<Result<StoreFileRead>(const std::filesystem::path& path)>;
+std::unique_ptr<Service> make_store_service(StoreReader read);
 std::unique_ptr<Service> make_updater_service();
 std::unique_ptr<Service> make_process_service();
 

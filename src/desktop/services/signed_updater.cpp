@@ -4,8 +4,8 @@
 #include <mutex>
 #include <optional>
 
+#include "desktop/app.hpp"
 #include "desktop/command_table.hpp"
-#include "desktop/desktop_app.hpp"
 #include "desktop/page_observer.hpp"
 #include "desktop/serial_worker.hpp"
 #include "desktop/services/services.hpp"
@@ -30,12 +30,11 @@ class SignedUpdaterService final : public Service, public ResourceOwner {
   Status initialize(const AppHandle& app, const context::AppContext& context) override {
     app_ = app;
     if (!options_.post_to_main) {
-      auto desktop = std::dynamic_pointer_cast<DesktopApp>(app);
-      options_.post_to_main = [desktop](std::function<void()> task) {
-        if (desktop) {
-          desktop->post(std::move(task));
+      options_.post_to_main = [app](std::function<void()> task) {
+        if (app) {
+          app->post(std::move(task));
         } else {
-          task();  // an application without a loop of ours
+          task();  // no application, no loop
         }
       };
     }

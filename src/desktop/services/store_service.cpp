@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "desktop/command_table.hpp"
 #include "desktop/page_observer.hpp"
@@ -16,17 +17,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string store_not_found_text(std::uint64_t rid) {
+  return "store resource id " + std::to_string(rid) + " not found";
+}
+
 struct OpenStore {
   std::string name;
   fs::path path;
   Json data = Json::object();
 };
 
+// The open stores by resource id, and the loads under way by name, each with
+// the calls waiting for it. Kept on the main thread only; work finished on the
+// writer reaches it through the main loop while the service still exists.
+struct StoreTable {
+  std::map<std::uint64_t, std::shared_ptr<OpenStore>> open;
+  std::map<std::string, std::vector<std::shared_ptr<CommandCall>>> loading;
+};
+
 // Key-value store files: JSON documents in the application's per-user data
-// folder. Each name is opened once and shared by every caller; saves run on
-// one worker thread, in order, each one atomic.
+// folder. Each name is opened once and shared by every caller. Reads and
+// saves run on one worker thread, in the order they were asked for, so a load
+// reads what the saves queued before it wrote; each save is atomic.
 class StoreService final : public Service, public ResourceOwner {
  public:
+  explicit StoreService(StoreReader read) : read_(std::move(read)) {}
+
   std::string name() const override { return "store"; }
 
   Status initialize(const AppHandle&, const context::AppContext& context) override {
@@ -34,7 +50,7 @@ class StoreService final : public Service, public ResourceOwner {
     return {};
   }
 
-  bool close_resource(std::uint64_t rid) override { return stores_.erase(rid) > 0; }
+  bool close_resource(std::uint64_t rid) override { return table_->open.erase(rid) > 0; }
 
   void finish_pending_work(std::chrono::steady_clock::time_point deadline) override {
     if (!writer_.wait_idle(deadline)) {
@@ -48,7 +64,7 @@ class StoreService final : public Service, public ResourceOwner {
 
  private:
   std::optional<std::uint64_t> find_by_name(const std::string& name) const {
-    for (const auto& [rid, store] : stores_) {
+    for (const auto& [rid, store] : table_->open) {
       if (store->name == name) return rid;
     }
     return std::nullopt;
@@ -60,9 +76,28 @@ class StoreService final : public Service, public ResourceOwner {
     return store_file_path(dir.value(), name);
   }
 
+  // Reads `path` on the writer, then runs `done` with what was read on the
+  // main loop of `app`, unless the service is gone by then.
+  void read_then(const AppHandle& app, const fs::path& path,
+                 std::function<void(StoreTable&, Result<StoreFileRead>)> done) {
+    writer_.post([read = read_, path, app = std::weak_ptr<App>(app),
+                  table = std::weak_ptr<StoreTable>(table_), done = std::move(done)]() mutable {
+      auto result = std::make_shared<Result<StoreFileRead>>(read(path));
+      if (auto loop = app.lock()) {
+        loop->post([table, done = std::move(done), result] {
+          if (auto live = table.lock()) done(*live, std::move(*result));
+        });
+      }
+    });
+  }
+
   void load(CommandCall& call, const std::string& name) {
     if (auto rid = find_by_name(name)) {
       call.resolve(*rid);
+      return;
+    }
+    if (auto waiting = table_->loading.find(name); waiting != table_->loading.end()) {
+      waiting->second.push_back(call.detach());
       return;
     }
     auto path = path_of(name);
@@ -70,21 +105,26 @@ class StoreService final : public Service, public ResourceOwner {
       call.reject(path.error().message);
       return;
     }
-    auto read = read_store_file(path.value());
-    if (!read) {
-      call.reject(read.error().message);
-      return;
-    }
-    auto store = std::make_shared<OpenStore>(OpenStore{name, path.value(), read.value().document});
-    std::uint64_t rid = allocate_resource_id();
-    stores_.emplace(rid, std::move(store));
-    call.resolve(rid);
+    AppHandle app = call.app();
+    table_->loading[name].push_back(call.detach());
+    read_then(app, path.value(),
+              [name, path = path.value()](StoreTable& table, Result<StoreFileRead> read) {
+                auto waiting = table.loading.extract(name);
+                if (!read) {
+                  for (auto& pending : waiting.mapped()) pending->reject(read.error().message);
+                  return;
+                }
+                const std::uint64_t rid = allocate_resource_id();
+                table.open.emplace(rid, std::make_shared<OpenStore>(OpenStore{
+                                            name, path, std::move(read.value().document)}));
+                for (auto& pending : waiting.mapped()) pending->resolve(rid);
+              });
   }
 
   OpenStore* store_of(CommandCall& call, std::uint64_t rid) {
-    auto it = stores_.find(rid);
-    if (it == stores_.end()) {
-      call.reject("store resource id " + std::to_string(rid) + " not found");
+    auto it = table_->open.find(rid);
+    if (it == table_->open.end()) {
+      call.reject(store_not_found_text(rid));
       return nullptr;
     }
     return it->second.get();
@@ -103,14 +143,23 @@ class StoreService final : public Service, public ResourceOwner {
     });
   }
 
-  void reload(CommandCall& call, OpenStore& store) {
-    auto read = read_store_file(store.path);
-    if (!read) {
-      call.reject(read.error().message);
-      return;
-    }
-    store.data = std::move(read.value().document);
-    call.resolve(nullptr);
+  // The store's data replaced by its file as it is once the saves queued
+  // before have landed.
+  void reload(CommandCall& call, std::uint64_t rid, const OpenStore& store) {
+    read_then(call.app(), store.path,
+              [rid, pending = call.detach()](StoreTable& table, Result<StoreFileRead> read) {
+                if (!read) {
+                  pending->reject(read.error().message);
+                  return;
+                }
+                auto it = table.open.find(rid);
+                if (it == table.open.end()) {
+                  pending->reject(store_not_found_text(rid));
+                  return;
+                }
+                it->second->data = std::move(read.value().document);
+                pending->resolve(nullptr);
+              });
   }
 
   // The entries of an open store as the page reads them: a list of whatever
@@ -133,9 +182,9 @@ class StoreService final : public Service, public ResourceOwner {
         arg<std::uint64_t>("rid"), args...);
   }
 
+  const StoreReader read_;
   std::string identifier_;
-  std::map<std::uint64_t, std::shared_ptr<OpenStore>> stores_;
-  SerialWorker writer_;
+  const std::shared_ptr<StoreTable> table_ = std::make_shared<StoreTable>();
   const CommandTable commands_{
       command(
           "load", [this](CommandCall& call, const std::string& path) { load(call, path); },
@@ -205,14 +254,25 @@ class StoreService final : public Service, public ResourceOwner {
                }),
       on_store("length",
                [](CommandCall& call, OpenStore& store) { call.resolve(store.data.size()); }),
-      on_store("reload", [this](CommandCall& call, OpenStore& store) { reload(call, store); }),
+      command(
+          "reload",
+          [this](CommandCall& call, std::uint64_t rid) {
+            if (const OpenStore* store = store_of(call, rid)) reload(call, rid, *store);
+          },
+          arg<std::uint64_t>("rid")),
   };
+  // Last, so that it ends (finishing its reads and saves) before what they use.
+  SerialWorker writer_;
 };
 
 }  // namespace
 
+std::unique_ptr<Service> make_store_service(StoreReader read) {
+  return std::make_unique<StoreService>(std::move(read));
+}
+
 std::unique_ptr<Service> make_store_service() {
-  return std::make_unique<StoreService>();
+  return make_store_service(read_store_file);
 }
 
 }  // namespace vemra::desktop::services

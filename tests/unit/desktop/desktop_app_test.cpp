@@ -274,18 +274,26 @@ TEST(DesktopAppDeathTest, TheProgramEndsOnlyAfterTheQueuedSaves) {
     auto app = std::make_shared<RecordingBackend>(std::move(builder), std::move(context));
     if (!app->initialize_services()) std::_Exit(2);
     Service& store = *app->services().front();
+    std::optional<Json> loaded;
     auto run_command = [&](const std::string& command, Json args) {
       CommandCall call("plugin:store|" + command, std::move(args), app, "panel",
-                       [](bool, const Json&) {});
+                       [&, command](bool, const Json& value) {
+                         if (command == "load") loaded = value;
+                       });
       store.handle(command, call);
     };
     run_command("load", Json{{"path", "queue.dat"}});
+    while (!loaded) app->run_posted();
+    const Json rid = *loaded;
     const std::string filler(1 << 20, 'q');
     for (int n = 1; n <= kSaves; ++n) {
-      run_command("set", Json{{"rid", 1}, {"key", "n"}, {"value", n}});
-      run_command("set", Json{{"rid", 1}, {"key", "filler"}, {"value", filler}});
-      run_command("save", Json{{"rid", 1}});
+      run_command("set", Json{{"rid", rid}, {"key", "n"}, {"value", n}});
+      run_command("set", Json{{"rid", rid}, {"key", "filler"}, {"value", filler}});
+      run_command("save", Json{{"rid", rid}});
     }
+    // A load still reading when the loop stops: its answer is dropped.
+    loaded.reset();
+    run_command("load", Json{{"path", "late.dat"}});
     app->post([&] { app->exit(0); });
     app->run_event_loop();
   };

@@ -9,6 +9,7 @@ namespace {
 class ExitRecordingApp final : public App {
  public:
   std::optional<int> exit_code;
+  void post(std::function<void()> task) override { task(); }
   Status emit_to_all(const std::string&, const Json&) override { return {}; }
   ListenerId listen(const std::string&, std::function<void(const Json&)>) override { return 0; }
   void unlisten(ListenerId) override {}

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 
 #include "context/app_context.hpp"
+#include "desktop/page_observer.hpp"
 #include "desktop/services/services.hpp"
 #include "desktop/services/store_file.hpp"
 #include "os/atomic_file.hpp"
+#include "support/eventually.hpp"
+#include "support/fake_desktop.hpp"
 #include "support/files.hpp"
 #include "support/user_data.hpp"
 
@@ -80,31 +84,92 @@ TEST(StoreFile, SecondCorruptFileGetsItsOwnName) {
   EXPECT_EQ(read_text(*second.value().moved_aside), "y");
 }
 
-// Calls the store service as the page would, waiting for answers given on
-// the writer thread.
+// Holds the reads of one file name on the store's writer thread until the
+// test lets them go; every other read goes straight to the real file.
+class ReadGate {
+ public:
+  void hold(std::string name) { held_ = std::move(name); }
+  void release() { open_.set_value(); }
+  bool holding() const { return holding_; }
+
+  Result<StoreFileRead> read(const std::filesystem::path& path) {
+    if (path.filename() == held_) {
+      holding_ = true;
+      // Bounded, so that a read made on the calling thread fails the test instead of hanging it.
+      opened_.wait_for(std::chrono::seconds(30));
+    }
+    return read_store_file(path);
+  }
+
+ private:
+  std::string held_;
+  std::promise<void> open_;
+  std::shared_future<void> opened_ = open_.get_future().share();
+  std::atomic<bool> holding_ = false;
+};
+
+using Answer = std::shared_future<std::pair<bool, Json>>;
+
+// Calls the store service as the page would, on this thread as the main
+// loop, running the work the service posts to it while an answer is awaited.
 class StoreServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     context::AppContext context;
     context.identifier = data_.identifier();
-    ASSERT_TRUE(service_->initialize(nullptr, context));
+    ASSERT_TRUE(service_->initialize(app_, context));
   }
 
-  std::pair<bool, Json> call(const std::string& command, Json args) {
+  // The answer comes later: from the writer thread or the main loop.
+  Answer send(const std::string& command, Json args) {
     auto answer = std::make_shared<std::promise<std::pair<bool, Json>>>();
-    auto future = answer->get_future();
-    CommandCall c("plugin:store|" + command, std::move(args), nullptr, "panel",
+    Answer future = answer->get_future().share();
+    CommandCall c("plugin:store|" + command, std::move(args), app_, "panel",
                   [answer](bool ok, const Json& value) {
                     answer->set_value({ok, value});
                   });
     EXPECT_TRUE(service_->handle(command, c));
-    return future.get();
+    return future;
+  }
+
+  std::pair<bool, Json> wait(const Answer& answer) {
+    EXPECT_TRUE(vemra::testing::eventually(
+        [&] {
+          app_->run_posted();
+          return answered(answer);
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(1)))
+        << "no answer";
+    return answered(answer) ? answer.get() : std::pair<bool, Json>{false, "no answer"};
+  }
+
+  static bool answered(const Answer& answer) {
+    return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  }
+
+  std::pair<bool, Json> call(const std::string& command, Json args) {
+    return wait(send(command, std::move(args)));
+  }
+
+  void close(const Json& rid) {
+    EXPECT_TRUE(dynamic_cast<ResourceOwner&>(*service_).close_resource(rid.get<std::uint64_t>()));
+  }
+
+  // Sends a load of a file whose read is held: the writer waits behind it.
+  Answer hold_the_writer() {
+    gate_.hold("held.dat");
+    Answer load = send("load", {{"path", "held.dat"}});
+    EXPECT_TRUE(vemra::testing::eventually([&] { return gate_.holding(); })) << "never read";
+    return load;
   }
 
   std::filesystem::path file(const std::string& name) { return data_.folder() / name; }
 
   testing::PrivateUserData data_;
-  std::unique_ptr<Service> service_ = make_store_service();
+  std::shared_ptr<vemra::testing::FakeApp> app_ = std::make_shared<vemra::testing::FakeApp>();
+  ReadGate gate_;
+  std::unique_ptr<Service> service_ =
+      make_store_service([this](const std::filesystem::path& path) { return gate_.read(path); });
 };
 
 TEST_F(StoreServiceTest, OneOpenPerNameSharedByEveryCaller) {
@@ -129,7 +194,7 @@ TEST_F(StoreServiceTest, SavesLandInOrder) {
     call("set", {{"rid", rid}, {"key", "i"}, {"value", i}});
     auto done = std::make_shared<std::promise<void>>();
     saves.push_back(done->get_future());
-    CommandCall c("plugin:store|save", Json{{"rid", rid}}, nullptr, "panel",
+    CommandCall c("plugin:store|save", Json{{"rid", rid}}, app_, "panel",
                   [done](bool, const Json&) { done->set_value(); });
     service_->handle("save", c);
   }
@@ -143,6 +208,74 @@ TEST_F(StoreServiceTest, BadCallsAreRejected) {
   Json rid = call("load", {{"path", "a.dat"}}).second;
   EXPECT_FALSE(call("set", {{"rid", rid}, {"key", "k"}}).first);  // no value
   EXPECT_FALSE(call("get", {{"rid", "1"}, {"key", "k"}}).first);
+}
+
+// The page keeps working while a store file is read: the read runs on the
+// writer, and every load of that name asked meanwhile gets the one store.
+TEST_F(StoreServiceTest, ASlowReadLeavesTheMainLoopFreeAndGivesOneStore) {
+  Json open = call("load", {{"path", "open.dat"}}).second;
+  Answer first = hold_the_writer();
+  Answer second = send("load", {{"path", "held.dat"}});
+
+  EXPECT_TRUE(call("set", {{"rid", open}, {"key", "k"}, {"value", 1}}).first);
+  EXPECT_EQ(call("get", {{"rid", open}, {"key", "k"}}).second, Json::parse("[1, true]"));
+  EXPECT_EQ(call("get_store", {{"path", "held.dat"}}).second, nullptr);
+  EXPECT_FALSE(answered(first) || answered(second));
+
+  gate_.release();
+  auto [ok, rid] = wait(first);
+  ASSERT_TRUE(ok) << rid;
+  EXPECT_EQ(wait(second).second, rid);
+  EXPECT_EQ(call("load", {{"path", "held.dat"}}).second, rid);
+  EXPECT_EQ(call("get_store", {{"path", "held.dat"}}).second, rid);
+}
+
+TEST_F(StoreServiceTest, ALoadReadsWhatTheSavesQueuedBeforeItWrote) {
+  Json rid = call("load", {{"path", "queue.dat"}}).second;
+  call("set", {{"rid", rid}, {"key", "k"}, {"value", "saved"}});
+  Answer held = hold_the_writer();
+  Answer saved = send("save", {{"rid", rid}});
+  close(rid);
+  Answer again = send("load", {{"path", "queue.dat"}});
+  gate_.release();
+  EXPECT_TRUE(wait(held).first);
+  EXPECT_TRUE(wait(saved).first);
+  Json reopened = wait(again).second;
+  EXPECT_NE(reopened, rid);
+  EXPECT_EQ(call("get", {{"rid", reopened}, {"key", "k"}}).second,
+            Json::parse(R"(["saved", true])"));
+}
+
+TEST_F(StoreServiceTest, ReloadReadsTheFileOnceTheQueuedSavesHaveLanded) {
+  Json rid = call("load", {{"path", "queue.dat"}}).second;
+  Json other = call("load", {{"path", "other.dat"}}).second;
+  call("set", {{"rid", rid}, {"key", "k"}, {"value", "saved"}});
+  Answer held = hold_the_writer();
+  Answer saved = send("save", {{"rid", rid}});
+  call("set", {{"rid", rid}, {"key", "k"}, {"value", "not saved"}});
+  Answer reloaded = send("reload", {{"rid", rid}});
+  // A store closed while its file is read again is not brought back.
+  Answer closed = send("reload", {{"rid", other}});
+  close(other);
+  gate_.release();
+  EXPECT_TRUE(wait(held).first && wait(saved).first);
+  EXPECT_EQ(wait(reloaded), (std::pair<bool, Json>{true, nullptr}));
+  EXPECT_EQ(call("get", {{"rid", rid}, {"key", "k"}}).second, Json::parse(R"(["saved", true])"));
+  EXPECT_EQ(wait(closed),
+            (std::pair<bool, Json>{false, "store resource id " + other.dump() + " not found"}));
+  EXPECT_EQ(call("get_store", {{"path", "other.dat"}}).second, nullptr);
+}
+
+// A failed read answers every load waiting for it, and the next load reads again.
+TEST_F(StoreServiceTest, AFailedLoadAnswersEveryWaitingCallAndIsTriedAgain) {
+  std::filesystem::create_directories(file("queue.dat"));
+  Answer first = send("load", {{"path", "queue.dat"}});
+  Answer second = send("load", {{"path", "queue.dat"}});
+  auto [ok, error] = wait(first);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(wait(second), (std::pair<bool, Json>{false, error}));
+  std::filesystem::remove(file("queue.dat"));
+  EXPECT_TRUE(call("load", {{"path", "queue.dat"}}).first);
 }
 
 }  // namespace
