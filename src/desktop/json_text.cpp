@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "os/json_nesting.hpp"
+
 namespace vemra::desktop {
 namespace {
 
@@ -36,24 +38,18 @@ bool is_low_surrogate(unsigned unit) {
 }  // namespace
 
 Result<std::string> repair_json_text(std::string_view text, int max_depth) {
+  if (os::json_nests_too_deep(text, max_depth)) {
+    return Error{"a page message may nest arrays and objects at most " +
+                 std::to_string(max_depth - 1) + " deep"};
+  }
   std::string out;
   out.reserve(text.size());
-  int depth = 0;
   bool in_string = false;
   std::size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
     if (!in_string) {
-      if (c == '"') {
-        in_string = true;
-      } else if (c == '[' || c == '{') {
-        if (++depth >= max_depth) {
-          return Error{"a page message may nest arrays and objects at most " +
-                       std::to_string(max_depth - 1) + " deep"};
-        }
-      } else if (c == ']' || c == '}') {
-        --depth;
-      }
+      if (c == '"') in_string = true;
       out.push_back(c);
       ++i;
       continue;

@@ -1,35 +1,12 @@
 #include "revit_watcher/event_body.hpp"
 
+#include "os/json_nesting.hpp"
 #include "os/unicode_text.hpp"
 
 namespace vemra::revit_watcher {
 namespace {
 
 using Sorted = nlohmann::json;  // objects in a std::map: ascending names, one member per name
-
-bool nests_too_deep(std::string_view text) {
-  int depth = 0;
-  bool in_string = false;
-  bool escaped = false;
-  for (const char c : text) {
-    if (in_string) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth >= MAX_JSON_NESTING) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
 
 desktop::Json to_ordered(const Sorted& value) {
   if (value.is_object()) {
@@ -66,7 +43,7 @@ std::optional<desktop::Json> parse_event_body(std::string_view body) {
   if (body.starts_with("\xEF\xBB\xBF")) return std::nullopt;
   // The reader takes a NUL byte for the end of the text; JSON has no place for one.
   if (body.find('\0') != std::string_view::npos) return std::nullopt;
-  if (nests_too_deep(body)) return std::nullopt;
+  if (os::json_nests_too_deep(body, MAX_JSON_NESTING)) return std::nullopt;
   try {
     Sorted value = Sorted::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) return std::nullopt;
