@@ -6,6 +6,7 @@
 
 #include "context/build_settings.hpp"
 #include "desktop/asset_urls.hpp"
+#include "desktop/browser_opener.hpp"
 #include "desktop/fatal.hpp"
 #include "desktop/page_bridge.hpp"
 #include "desktop/page_scripts.hpp"
@@ -95,6 +96,16 @@ Result<Image> DesktopApp::load_image_file(const std::filesystem::path& path) {
 
 Status DesktopApp::open_url(const std::string& url) {
   return os::open_with_default_handler(url);
+}
+
+void DesktopApp::open_in_browser(const std::string& url) {
+  for (auto& service : services_) {
+    if (auto* opener = dynamic_cast<BrowserOpener*>(service.get())) {
+      opener->open_in_browser(url);
+      return;
+    }
+  }
+  std::fprintf(stderr, "[navigation] no opener service to open %s\n", url.c_str());
 }
 
 void DesktopApp::exit(int code) {

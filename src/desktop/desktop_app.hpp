@@ -48,6 +48,10 @@ class DesktopApp : public App, public std::enable_shared_from_this<DesktopApp> {
 
   void post(std::function<void()> task) override { post_impl(std::move(task)); }
 
+  // Hands a link the page opens in a new window to the enabled opener
+  // service, which starts the browser off the main thread.
+  void open_in_browser(const std::string& url);
+
   // Initialises the services in the order they were enabled.
   Status initialize_services();
   // Runs the event loop; its first work is on_loop_ready. When the loop stops

@@ -144,7 +144,8 @@ Result<std::shared_ptr<BackendWindow>> GtkDesktopApp::create_window_impl(
   g_object_unref(content);
   channels_[config.label] = std::move(channel);
 
-  install_navigation_policy(view, context().capabilities);
+  install_navigation_policy(view, context().capabilities,
+                            [this](const std::string& link) { open_in_browser(link); });
   auto web_window = std::make_shared<WebWindow>(config, window, view);
   windows_[config.label] = web_window;
 

@@ -1,3 +1,6 @@
+#include <cstdio>
+
+#include "desktop/browser_opener.hpp"
 #include "desktop/command_table.hpp"
 #include "desktop/permission.hpp"
 #include "desktop/serial_worker.hpp"
@@ -11,7 +14,7 @@ namespace {
 // Opens addresses in the default browser, within the capability's URL scope.
 // Launching can block (a handler found and started through D-Bus), so it runs
 // on a worker and the answer comes back through the main loop.
-class OpenerService final : public Service {
+class OpenerService final : public Service, public BrowserOpener {
  public:
   explicit OpenerService(UrlLauncher launch) : launch_(std::move(launch)) {}
 
@@ -24,6 +27,16 @@ class OpenerService final : public Service {
 
   bool handle(const std::string& command, CommandCall& call) override {
     return commands_.run(command, call);
+  }
+
+  void open_in_browser(const std::string& url) override {
+    launcher_.post([this, url] {
+      Status launched = launch_(url);
+      if (!launched) {
+        std::fprintf(stderr, "[opener] cannot open %s: %s\n", url.c_str(),
+                     launched.error().message.c_str());
+      }
+    });
   }
 
  private:

@@ -6,11 +6,14 @@
 
 #include <cstdlib>
 #include <deque>
+#include <future>
 #include <mutex>
+#include <thread>
 
 #include "desktop/bridge_protocol.hpp"
 #include "desktop/page_scripts.hpp"
 #include "desktop/services/services.hpp"
+#include "support/captured_stderr.hpp"
 #include "support/fake_desktop.hpp"
 #include "support/files.hpp"
 #include "support/user_data.hpp"
@@ -448,6 +451,28 @@ TEST(DesktopApp, KeepsOneTrayIconPerIdAndFindsItByItsId) {
   EXPECT_EQ(f.app->find_tray_icon("empty"), nullptr);
   EXPECT_EQ(f.app->find_tray_icon("other"), nullptr);
   EXPECT_FALSE(f.app->create_menu_item({"", "Sem id", true, std::nullopt}));
+}
+
+// A link the page opens in a new window is launched by the opener service,
+// on its worker; without an opener it is only reported.
+TEST(DesktopApp, ALinkForTheBrowserGoesToTheOpenerServicesLauncher) {
+  auto launched = std::make_shared<std::promise<std::pair<std::string, std::thread::id>>>();
+  ApplicationBuilder builder;
+  builder.enable_service(services::make_process_service())
+      .enable_service(services::make_opener_service([launched](const std::string& url) {
+        launched->set_value({url, std::this_thread::get_id()});
+        return Status{};
+      }));
+  auto app = std::make_shared<RecordingBackend>(std::move(builder), context::AppContext{});
+  app->open_in_browser("https://vemra.test/ajuda");
+  auto [url, thread] = launched->get_future().get();
+  EXPECT_EQ(url, "https://vemra.test/ajuda");
+  EXPECT_NE(thread, std::this_thread::get_id());
+
+  auto alone = std::make_shared<RecordingBackend>(ApplicationBuilder{}, context::AppContext{});
+  testing::CapturedStderr errors;
+  alone->open_in_browser("https://vemra.test/ajuda");
+  EXPECT_EQ(errors.text(), "[navigation] no opener service to open https://vemra.test/ajuda\n");
 }
 
 }  // namespace

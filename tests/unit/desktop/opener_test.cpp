@@ -1,20 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "context/app_context.hpp"
+#include "desktop/browser_opener.hpp"
 #include "desktop/services/services.hpp"
+#include "support/captured_stderr.hpp"
 
 namespace vemra::desktop::services {
 namespace {
 
 // A launcher that blocks until the test lets it go, the way starting a
-// browser can.
+// browser can; it notes the addresses it was given, in order.
 struct SlowLauncher {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   std::promise<std::string> launched;
+  std::mutex mutex;
+  std::vector<std::string> urls;
+  std::vector<std::thread::id> threads;
 };
 
 struct Answer {
@@ -45,8 +52,14 @@ class OpenerServiceTest : public ::testing::Test {
   std::shared_ptr<SlowLauncher> launcher_ = std::make_shared<SlowLauncher>();
   std::unique_ptr<Service> service_ =
       make_opener_service([launcher = launcher_](const std::string& url) -> Status {
-        launcher->launched.set_value(url);
+        {
+          std::lock_guard lock(launcher->mutex);
+          launcher->urls.push_back(url);
+          launcher->threads.push_back(std::this_thread::get_id());
+          if (launcher->urls.size() == 1) launcher->launched.set_value(url);
+        }
         launcher->released.wait();
+        if (url.find("falha") != std::string::npos) return Error{"no handler"};
         return {};
       });
 };
@@ -61,6 +74,31 @@ TEST_F(OpenerServiceTest, LaunchRunsOnAWorkerAndTheCallerIsFreeMeanwhile) {
   EXPECT_TRUE(done.ok);
   EXPECT_EQ(done.value, nullptr);
   EXPECT_NE(done.thread, std::this_thread::get_id());
+}
+
+// Links the page opens in a new window take the commands' launcher and
+// worker: behind a launch under way, never on the caller's thread.
+TEST_F(OpenerServiceTest, LinksOpenedInTheBrowserQueueOnTheSameLauncher) {
+  auto& browser = dynamic_cast<BrowserOpener&>(*service_);
+  auto answer = open({{"url", "https://vemra.test/escritorio"}});
+  launcher_->launched.get_future().wait();
+  vemra::testing::CapturedStderr errors;
+  browser.open_in_browser("https://vemra.test/ajuda");
+  browser.open_in_browser("https://vemra.test/falha");
+  {
+    std::lock_guard lock(launcher_->mutex);
+    EXPECT_EQ(launcher_->urls, std::vector<std::string>{"https://vemra.test/escritorio"});
+  }
+  launcher_->release.set_value();
+  EXPECT_TRUE(answer.get().ok);
+  service_.reset();  // its worker finishes the queued launches
+  EXPECT_NE(errors.text().find("[opener] cannot open https://vemra.test/falha: no handler\n"),
+            std::string::npos);
+  std::lock_guard lock(launcher_->mutex);
+  EXPECT_EQ(launcher_->urls,
+            (std::vector<std::string>{"https://vemra.test/escritorio", "https://vemra.test/ajuda",
+                                      "https://vemra.test/falha"}));
+  for (const auto& thread : launcher_->threads) EXPECT_NE(thread, std::this_thread::get_id());
 }
 
 TEST_F(OpenerServiceTest, RefusalsAnswerAtOnceAndLaunchNothing) {
