@@ -155,6 +155,32 @@ struct Emitted {
   desktop::Json payload;
 };
 
+// Work handed to a main loop from any thread, run when the test says so.
+class PostedWork {
+ public:
+  void post(std::function<void()> task) {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  // Runs the work posted so far, and the work it posts in turn.
+  void run() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::lock_guard lock(mutex_);
+        if (tasks_.empty()) return;
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      task();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<std::function<void()>> tasks_;
+};
+
 class FakeApp final : public desktop::App {
  public:
   FakeApp() : log(std::make_shared<CallLog>()) {
@@ -178,23 +204,8 @@ class FakeApp final : public desktop::App {
 
   // Work posted from any thread waits until the test runs it, on its own
   // thread, as the main loop would.
-  void post(std::function<void()> task) override {
-    std::lock_guard lock(posted_mutex_);
-    posted_.push_back(std::move(task));
-  }
-  // Runs the work posted so far, and the work it posts in turn.
-  void run_posted() {
-    for (;;) {
-      std::function<void()> task;
-      {
-        std::lock_guard lock(posted_mutex_);
-        if (posted_.empty()) return;
-        task = std::move(posted_.front());
-        posted_.pop_front();
-      }
-      task();
-    }
-  }
+  void post(std::function<void()> task) override { posted_.post(std::move(task)); }
+  void run_posted() { posted_.run(); }
 
   Status emit_to_all(const std::string& event, const desktop::Json& payload) override {
     log->push_back("emit " + event + " " + payload.dump());
@@ -280,8 +291,7 @@ class FakeApp final : public desktop::App {
   Failure fail_menu, fail_tray_icon, fail_resolve, fail_emit, fail_open_url;
 
  private:
-  std::mutex posted_mutex_;
-  std::deque<std::function<void()>> posted_;
+  PostedWork posted_;
 };
 
 // A command call whose answer is kept for the test to read.

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <deque>
 #include <future>
-#include <mutex>
 #include <thread>
 
 #include "desktop/bridge_protocol.hpp"
@@ -72,18 +70,7 @@ class RecordingBackend final : public DesktopApp {
       : DesktopApp(std::move(builder), std::move(context)) {}
 
   // Runs the work posted so far, and the work it posts in turn.
-  void run_posted() {
-    for (;;) {
-      std::function<void()> task;
-      {
-        std::lock_guard lock(mutex_);
-        if (posted_.empty()) return;
-        task = std::move(posted_.front());
-        posted_.pop_front();
-      }
-      task();
-    }
-  }
+  void run_posted() { posted_.run(); }
   void message(const std::string& label, const std::string& text) { page_message(label, text); }
   RecordingWindow& window(const std::string& label) { return *windows.at(label); }
 
@@ -93,10 +80,7 @@ class RecordingBackend final : public DesktopApp {
   std::string page_script;
 
  protected:
-  void post_impl(std::function<void()> task) override {
-    std::lock_guard lock(mutex_);
-    posted_.push_back(std::move(task));
-  }
+  void post_impl(std::function<void()> task) override { posted_.post(std::move(task)); }
   void run_loop_impl() override {
     quit_ = false;
     while (!quit_) run_posted();
@@ -129,8 +113,7 @@ class RecordingBackend final : public DesktopApp {
   }
 
  private:
-  std::mutex mutex_;
-  std::deque<std::function<void()>> posted_;
+  testing::PostedWork posted_;
   bool quit_ = false;
 };
 
