@@ -146,7 +146,8 @@ class StoreService final : public Service, public ResourceOwner {
   // The store's data replaced by its file as it is once the saves queued
   // before have landed.
   void reload(CommandCall& call, std::uint64_t rid, const OpenStore& store) {
-    read_then(call.app(), store.path,
+    AppHandle app = call.app();
+    read_then(app, store.path,
               [rid, pending = call.detach()](StoreTable& table, Result<StoreFileRead> read) {
                 if (!read) {
                   pending->reject(read.error().message);
