@@ -105,7 +105,6 @@ void DesktopApp::open_in_browser(const std::string& url) {
       return;
     }
   }
-  std::fprintf(stderr, "[navigation] no opener service to open %s\n", url.c_str());
 }
 
 void DesktopApp::exit(int code) {

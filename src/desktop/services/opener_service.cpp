@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "desktop/browser_opener.hpp"
 #include "desktop/command_table.hpp"
 #include "desktop/permission.hpp"
@@ -30,13 +28,8 @@ class OpenerService final : public Service, public BrowserOpener {
   }
 
   void open_in_browser(const std::string& url) override {
-    launcher_.post([this, url] {
-      Status launched = launch_(url);
-      if (!launched) {
-        std::fprintf(stderr, "[opener] cannot open %s: %s\n", url.c_str(),
-                     launched.error().message.c_str());
-      }
-    });
+    // A link the page followed has no caller to answer: a failed launch is dropped.
+    launcher_.post([this, url] { (void)launch_(url); });
   }
 
  private:

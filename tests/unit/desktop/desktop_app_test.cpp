@@ -11,7 +11,6 @@
 #include "desktop/bridge_protocol.hpp"
 #include "desktop/page_scripts.hpp"
 #include "desktop/services/services.hpp"
-#include "support/captured_stderr.hpp"
 #include "support/fake_desktop.hpp"
 #include "support/files.hpp"
 #include "support/user_data.hpp"
@@ -452,10 +451,9 @@ TEST(DesktopApp, ALinkForTheBrowserGoesToTheOpenerServicesLauncher) {
   EXPECT_EQ(url, "https://vemra.test/ajuda");
   EXPECT_NE(thread, std::this_thread::get_id());
 
+  // Without an opener service the link is dropped, as any failed launch is.
   auto alone = std::make_shared<RecordingBackend>(ApplicationBuilder{}, context::AppContext{});
-  testing::CapturedStderr errors;
   alone->open_in_browser("https://vemra.test/ajuda");
-  EXPECT_EQ(errors.text(), "[navigation] no opener service to open https://vemra.test/ajuda\n");
 }
 
 }  // namespace

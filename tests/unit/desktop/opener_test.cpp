@@ -8,7 +8,6 @@
 #include "context/app_context.hpp"
 #include "desktop/browser_opener.hpp"
 #include "desktop/services/services.hpp"
-#include "support/captured_stderr.hpp"
 
 namespace vemra::desktop::services {
 namespace {
@@ -82,7 +81,6 @@ TEST_F(OpenerServiceTest, LinksOpenedInTheBrowserQueueOnTheSameLauncher) {
   auto& browser = dynamic_cast<BrowserOpener&>(*service_);
   auto answer = open({{"url", "https://vemra.test/escritorio"}});
   launcher_->launched.get_future().wait();
-  vemra::testing::CapturedStderr errors;
   browser.open_in_browser("https://vemra.test/ajuda");
   browser.open_in_browser("https://vemra.test/falha");
   {
@@ -92,8 +90,6 @@ TEST_F(OpenerServiceTest, LinksOpenedInTheBrowserQueueOnTheSameLauncher) {
   launcher_->release.set_value();
   EXPECT_TRUE(answer.get().ok);
   service_.reset();  // its worker finishes the queued launches
-  EXPECT_NE(errors.text().find("[opener] cannot open https://vemra.test/falha: no handler\n"),
-            std::string::npos);
   std::lock_guard lock(launcher_->mutex);
   EXPECT_EQ(launcher_->urls,
             (std::vector<std::string>{"https://vemra.test/escritorio", "https://vemra.test/ajuda",
