@@ -33,6 +33,10 @@ export default defineConfig({
     },
   },
   test: {
+    // Time-outs only catch a test that hangs: the first test of a file pays for
+    // its imports, seconds on a small loaded machine.
+    testTimeout: 20_000,
+    hookTimeout: 30_000,
     // the backend tests load the page many times, each load with a client of its own
     onConsoleLog: (log: string) => !log.includes("Multiple GoTrueClient instances"),
     // A test makes "session.dat" fail to open on purpose; the back-end client

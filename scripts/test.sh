@@ -7,19 +7,37 @@ cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}
 failed=()
 
+logs=build/test-logs
+rm -rf "$logs" && mkdir -p "$logs"
+
 step() {
   local name=$1
   shift
+  local log
+  log=$logs/$(printf '%02d' $((${#steps[@]} + 1)))-${name//[^A-Za-z0-9]/-}.log
+  steps+=("$name")
   echo
   echo "==== $name"
-  if "$@"; then
+  if "$@" 2>&1 | tee "$log"; then
     echo "==== $name: passed"
   else
     echo "==== $name: FAILED"
     failed+=("$name")
+    failed_logs+=("$log")
   fi
 }
+steps=()
+failed_logs=()
 
+# The lines of a failed suite's output that name what failed (the runners'
+# own failure marks), or its last lines when none matches; colours removed.
+what_failed() {
+  local lines
+  lines=$(sed 's/\x1b\[[0-9;]*[A-Za-z]//g' "$1" |
+    grep -E '(\(Failed\)|\(SEGFAULT\)|\(Timeout\)|\(Subprocess aborted\)|\(Not Run\)|\[  FAILED  \]|^ *FAIL |^ *(×|✗|✖) |AssertionError|^ *Error: |❯ [^ ]+\.test\.[jt]sx?:[0-9]+|: error: |FAILED$)' |
+    grep -v '^==== ' | uniq | head -n 30)
+  if [[ -n $lines ]]; then echo "$lines"; else tail -n 15 "$1"; fi
+}
 native_build() {
   cmake --preset debug >/dev/null && cmake --build --preset debug -j "$jobs"
 }
@@ -74,6 +92,10 @@ step "the update path in the real program" scripts/check-real-update.sh
 
 echo
 if ((${#failed[@]})); then
+  for index in "${!failed[@]}"; do
+    echo "---- what failed in ${failed[$index]} (whole output: ${failed_logs[$index]})"
+    what_failed "${failed_logs[$index]}"
+  done
   echo "FAILED suites: ${failed[*]}"
   exit 1
 fi
