@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { installBridgeDouble } from "../platform/testing/bridgeDouble";
+import { deferred } from "../platform/testing/deferred";
+import type { AsyncTextStorage } from "./secureSessionStorage";
 import { reloadSessionStorage } from "./testing/reloadSessionStorage";
 
 const freshStorage = () => reloadSessionStorage(installBridgeDouble());
@@ -47,6 +49,38 @@ describe("secureSessionStorage", () => {
     const { double, storage } = await freshStorage();
     await storage.removeItem("nothing");
     expect(double.callsOf("plugin:store|save")).toHaveLength(1);
+  });
+
+  it("reads of an item that ask while a read of it runs share that read and its one key look-up", async () => {
+    const { double, storage } = await freshStorage();
+    await storage.setItem("token", "session");
+    const [keyLookups, storeReads] = [double.callsOf("keychain_get").length, double.callsOf("plugin:store|get").length];
+    expect(await Promise.all([storage.getItem("token"), storage.getItem("token"), storage.getItem("other")])).toEqual(["session", "session", null]);
+    expect(double.callsOf("keychain_get")).toHaveLength(keyLookups + 1);
+    expect(double.callsOf("plugin:store|get")).toHaveLength(storeReads + 2);
+    expect(await storage.getItem("token")).toBe("session");
+    expect(double.callsOf("keychain_get")).toHaveLength(keyLookups + 2);
+  });
+
+  it.each([
+    ["written", (storage: AsyncTextStorage) => storage.setItem("token", "new"), "new"],
+    ["removed", (storage: AsyncTextStorage) => storage.removeItem("token"), null],
+  ])("a read after the item was %s does not take the answer of a read still running from before", async (_name, change, expected) => {
+    const { double, storage } = await freshStorage();
+    await storage.setItem("token", "old");
+    const read = double.handlerOf("plugin:store|get")!;
+    const held = deferred<void>();
+    double.handle("plugin:store|get", async (args) => {
+      const value = read(args);
+      await held.promise;
+      return value;
+    });
+    const before = storage.getItem("token");
+    double.handle("plugin:store|get", read);
+    await change(storage);
+    expect(await storage.getItem("token")).toBe(expected);
+    held.resolve();
+    expect(await before).toBe("old");
   });
 
   it("opens session.dat once for every caller, also concurrent ones", async () => {

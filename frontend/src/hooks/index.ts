@@ -1,3 +1,4 @@
+export { shareWhilePending, shareWhilePendingByKey } from "./shareWhilePending";
 export { createSerialQueue, useSerialQueue, type SerialQueue } from "./serialQueue";
 export { useInterval } from "./useInterval";
 export { useMinuteTick } from "./useMinuteTick";

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { ActiveProject } from "./activeProjects";
 import { fetchProjects } from "./fetchProjects";
+import { fetchProjectsForPeriod } from "./periodicProjectLoad";
 
 export const PROJECT_REFRESH_INTERVAL_MS = 120_000;
 
@@ -10,7 +11,7 @@ export interface ProjectList {
   refresh(): Promise<void>;
 }
 
-/** The active projects, loaded at once and every two minutes while enabled. */
+/** The active projects, loaded at once and every two minutes while enabled, and by `refresh`. */
 export function useProjects(enabled: boolean): ProjectList {
   const [projects, setProjects] = useState<ActiveProject[]>([]);
   const [loads, setLoads] = useState(0);
@@ -25,15 +26,15 @@ export function useProjects(enabled: boolean): ProjectList {
     };
   }, []);
 
-  const refresh = useCallback(async () => {
-    const load = ++started.current;
+  const load = useCallback(async (read: () => Promise<ActiveProject[]>) => {
+    const number = ++started.current;
     setLoads((count) => count + 1);
     try {
-      const fresh = await fetchProjects();
+      const fresh = await read();
       // Loads can overlap (an opening during a periodic load); an older answer
       // never replaces a newer one.
-      if (mounted.current && load > applied.current) {
-        applied.current = load;
+      if (mounted.current && number > applied.current) {
+        applied.current = number;
         setProjects(fresh);
       }
     } catch {
@@ -42,13 +43,14 @@ export function useProjects(enabled: boolean): ProjectList {
       if (mounted.current) setLoads((count) => count - 1);
     }
   }, []);
+  const refresh = useCallback(() => load(fetchProjects), [load]);
 
   useEffect(() => {
     if (!enabled) return;
-    void refresh();
-    const id = setInterval(() => void refresh(), PROJECT_REFRESH_INTERVAL_MS);
+    void load(fetchProjectsForPeriod);
+    const id = setInterval(() => void load(fetchProjectsForPeriod), PROJECT_REFRESH_INTERVAL_MS);
     return () => clearInterval(id);
-  }, [enabled, refresh]);
+  }, [enabled, load]);
 
   return { projects, loading: loads > 0, refresh };
 }

@@ -2,17 +2,14 @@ import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installBridgeDouble, type BridgeDouble } from "../../platform/testing/bridgeDouble";
 import { deferred } from "../../platform/testing/deferred";
-import type { ActiveProject } from "../projects";
+import { useProjects, type ActiveProject } from "../projects";
 import { STOP_FAILURE_TEXT } from "../timer";
 import { casaNova, pausedOn, runningOn, valeVerde } from "./testing/fixtures";
 import { timerFake, type FakeTimerState } from "./testing/timerFake";
 import { useDocumentSuggestions } from "./useDocumentSuggestions";
 
 const api = vi.hoisted(() => ({ fetchProjects: vi.fn(), insertCompletedEntry: vi.fn() }));
-vi.mock("../projects", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("../projects")>()),
-  fetchProjects: api.fetchProjects,
-}));
+vi.mock("../projects/fetchProjects", () => ({ fetchProjects: api.fetchProjects }));
 vi.mock("../../backend", () => ({ backendClient: {} }));
 vi.mock("../records", async (importOriginal) => ({
   ...(await importOriginal<typeof import("../records")>()),
@@ -214,6 +211,20 @@ describe("document suggestions: the match of a record", () => {
     await act(async () => list.resolve([casaNova]));
     await page.changed(CASA, 0, 180);
     expect(page.current().suggestion).toBeNull();
+  });
+
+  it("this list and the timer card's, loaded on the same tick, make one read between them", async () => {
+    // a read takes its time: the two periods fire a few milliseconds apart
+    api.fetchProjects.mockImplementation(() => new Promise((resolve) => setTimeout(() => resolve([casaNova]), 50)));
+    const fake = timerFake({});
+    renderHook(() => {
+      useProjects(true);
+      return useDocumentSuggestions(fake.useTimerFake(), "u1", "o1");
+    });
+    await act(() => vi.advanceTimersByTimeAsync(100));
+    expect(api.fetchProjects).toHaveBeenCalledTimes(1);
+    await act(() => vi.advanceTimersByTimeAsync(120_000));
+    expect(api.fetchProjects).toHaveBeenCalledTimes(2);
   });
 
   it("the list loads at once and every 120 s; a failed load keeps the list", async () => {

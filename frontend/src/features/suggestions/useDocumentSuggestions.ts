@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { listenUntilStopped, showPanel } from "../../platform";
 import { notifyIfPermitted } from "../idle";
-import { fetchProjects, PROJECT_REFRESH_INTERVAL_MS, type ActiveProject } from "../projects";
+import { fetchProjectsForPeriod, PROJECT_REFRESH_INTERVAL_MS, type ActiveProject } from "../projects";
 import { insertCompletedEntry } from "../records";
 import { setTrayIcon, type Timer } from "../timer";
 import { activityLongEnough, trackDocument, type ActivityTable, type DocumentActivity } from "./documentActivity";
@@ -73,7 +73,7 @@ export function useDocumentSuggestions(timer: Timer, profileId?: string | null, 
   useEffect(() => {
     let active = true;
     const load = () =>
-      fetchProjects().then(
+      fetchProjectsForPeriod().then(
         (list) => {
           if (active) projects.current = list;
         },
