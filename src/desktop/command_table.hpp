@@ -45,6 +45,13 @@ class CommandTable {
 
   CommandTable(std::initializer_list<Entry> entries) : entries_(entries) {}
 
+  bool has(const std::string& name) const {
+    for (const auto& entry : entries_) {
+      if (entry.name == name) return true;
+    }
+    return false;
+  }
+
   // Runs the command of that name; false when the table has none.
   bool run(const std::string& name, CommandCall& call) const {
     for (const auto& entry : entries_) {

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -33,6 +34,9 @@ struct OpenStore {
 struct StoreTable {
   std::map<std::uint64_t, std::shared_ptr<OpenStore>> open;
   std::map<std::string, std::vector<std::shared_ptr<CommandCall>>> loading;
+  // The stores being reloaded by resource id, each with the calls on it that
+  // arrived meanwhile, to be run in order once the file has been read.
+  std::map<std::uint64_t, std::vector<std::function<void()>>> reloading;
 };
 
 // Key-value store files: JSON documents in the application's per-user data
@@ -59,6 +63,20 @@ class StoreService final : public Service, public ResourceOwner {
   }
 
   bool handle(const std::string& command, CommandCall& call) override {
+    // A call on a store whose reload is under way waits for it, as if the
+    // reload had been done at once: what it reads or writes is never replaced
+    // by the file's older contents.
+    const Json* rid =
+        call.args().is_object() && call.args().contains("rid") ? &call.args()["rid"] : nullptr;
+    if (rid != nullptr && rid->is_number_unsigned()) {
+      if (auto it = table_->reloading.find(rid->get<std::uint64_t>());
+          it != table_->reloading.end()) {
+        if (!commands_.has(command)) return false;
+        it->second.push_back(
+            [this, command, pending = call.detach()] { handle(command, *pending); });
+        return true;
+      }
+    }
     return commands_.run(command, call);
   }
 
@@ -147,19 +165,20 @@ class StoreService final : public Service, public ResourceOwner {
   // before have landed.
   void reload(CommandCall& call, std::uint64_t rid, const OpenStore& store) {
     AppHandle app = call.app();
+    table_->reloading[rid];
     read_then(app, store.path,
               [rid, pending = call.detach()](StoreTable& table, Result<StoreFileRead> read) {
+                auto waiting = table.reloading.extract(rid);
+                auto it = table.open.find(rid);
                 if (!read) {
                   pending->reject(read.error().message);
-                  return;
-                }
-                auto it = table.open.find(rid);
-                if (it == table.open.end()) {
+                } else if (it == table.open.end()) {
                   pending->reject(store_not_found_text(rid));
-                  return;
+                } else {
+                  it->second->data = std::move(read.value().document);
+                  pending->resolve(nullptr);
                 }
-                it->second->data = std::move(read.value().document);
-                pending->resolve(nullptr);
+                for (auto& next : waiting.mapped()) next();
               });
   }
 

@@ -266,6 +266,31 @@ TEST_F(StoreServiceTest, ReloadReadsTheFileOnceTheQueuedSavesHaveLanded) {
   EXPECT_EQ(call("get_store", {{"path", "other.dat"}}).second, nullptr);
 }
 
+// Calls on a store sent while it is being reloaded, without waiting for the
+// reload, run after it in their order: nothing they write is replaced by the
+// file's older contents, and what they read is the reloaded store.
+TEST_F(StoreServiceTest, CallsSentDuringAReloadRunAfterItInOrder) {
+  write_text(file("held.dat"), R"({"k": "in the file"})");
+  Json rid = call("load", {{"path", "held.dat"}}).second;
+  gate_.hold("held.dat");
+  Answer reloaded = send("reload", {{"rid", rid}});
+  ASSERT_TRUE(vemra::testing::eventually([&] { return gate_.holding(); }));
+  Answer read_first = send("get", {{"rid", rid}, {"key", "k"}});
+  Answer written = send("set", {{"rid", rid}, {"key", "n"}, {"value", "sent during the reload"}});
+  Answer saved = send("save", {{"rid", rid}});
+  Answer again = send("reload", {{"rid", rid}});
+  Answer read_last = send("get", {{"rid", rid}, {"key", "n"}});
+  app_->run_posted();
+  EXPECT_FALSE(answered(read_first) || answered(written) || answered(saved));
+  gate_.release();
+  EXPECT_EQ(wait(reloaded), (std::pair<bool, Json>{true, nullptr}));
+  EXPECT_EQ(wait(read_first).second, Json::parse(R"(["in the file", true])"));
+  EXPECT_TRUE(wait(written).first && wait(saved).first && wait(again).first);
+  EXPECT_EQ(wait(read_last).second, Json::parse(R"(["sent during the reload", true])"));
+  EXPECT_EQ(Json::parse(read_text(file("held.dat"))),
+            Json::parse(R"({"k": "in the file", "n": "sent during the reload"})"));
+}
+
 // A failed read answers every load waiting for it, and the next load reads again.
 TEST_F(StoreServiceTest, AFailedLoadAnswersEveryWaitingCallAndIsTriedAgain) {
   std::filesystem::create_directories(file("queue.dat"));
