@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <cstdio>
+#include <cstdlib>
 
 #include "integration/desktop/bridge/harness.hpp"
 
@@ -13,5 +15,9 @@ int main(int argc, char** argv) {
   }
   int result = RUN_ALL_TESTS();
   bridge_test::stop_environment();
-  return result;
+  // The shell under test lives to the end of the process; the toolkit's and the
+  // web engine's exit-time teardown is not what these tests check, and it once
+  // hung after every test had passed. End without it.
+  std::fflush(nullptr);
+  std::_Exit(result);
 }
