@@ -35,21 +35,10 @@ if [[ $UPDATE_CHECK_STAGE == backend ]]; then
   }
   trap cleanup EXIT
   cmake --install build/debug --prefix "$work/prefix" >/dev/null
-  VEMRA_DEVSERVER_DATA_DIR=$work/backend devserver/run-demo.sh >"$work/backend.log" 2>&1 &
-  backend_pid=$!
-  for _ in $(seq 1 120); do
-    grep -q "^Demo sign-in" "$work/backend.log" && break
-    kill -0 "$backend_pid" 2>/dev/null || break
-    sleep 0.5
-  done
-  grep -q "^Demo sign-in" "$work/backend.log" || { echo "the local back end did not start:" >&2; cat "$work/backend.log" >&2; exit 1; }
-  status=0
-  UPDATE_CHECK_STAGE=desktop UPDATE_CHECK_WORK=$work scripts/with-desktop.sh "$0" 2>"$work/desktop.log" || status=$?
-  if ((status)); then
-    echo "desktop session output:"
-    cat "$work/desktop.log"
-  fi
-  exit $status
+  source scripts/demo-session.sh
+  start_demo_backend "$work"
+  UPDATE_CHECK_STAGE=desktop UPDATE_CHECK_WORK=$work on_desktop "$work" "$0"
+  exit
 fi
 
 # ---- stage 2: on the virtual desktop ----

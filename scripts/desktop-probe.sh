@@ -1,7 +1,8 @@
 # Shell functions that look at the program on the virtual desktop from outside,
 # as a user sees it: its windows, their geometry and the image its tray icon
 # shows. Sourced by scripts/check-real-panel.sh, scripts/check-real-update.sh
-# and the end-to-end tests.
+# and the end-to-end tests; scripts/demo-session.sh holds the back end and
+# desktop start shared by the two checks.
 # The tray image is compared in PROBE_WORK (a folder; default a new one).
 
 probe_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -1,0 +1,31 @@
+# Shell functions for the real-program checks: the local back end with its demo
+# data, and the virtual desktop the program runs on. Sourced by
+# scripts/check-real-panel.sh and scripts/check-real-update.sh.
+
+# Starts the local back end with its demo data in WORK/backend and waits until
+# it takes sign-ins; sets backend_pid. Its output goes to WORK/backend.log.
+start_demo_backend() {
+  local work=$1
+  VEMRA_DEVSERVER_DATA_DIR=$work/backend devserver/run-demo.sh >"$work/backend.log" 2>&1 &
+  backend_pid=$!
+  for _ in $(seq 1 120); do
+    grep -q "^Demo sign-in" "$work/backend.log" && break
+    kill -0 "$backend_pid" 2>/dev/null || break
+    sleep 0.5
+  done
+  grep -q "^Demo sign-in" "$work/backend.log" || { echo "the local back end did not start:" >&2; cat "$work/backend.log" >&2; return 1; }
+}
+
+# Runs the command on a virtual desktop; what the desktop's own services say
+# goes to WORK/desktop.log, shown only when the command fails.
+on_desktop() {
+  local work=$1
+  shift
+  local status=0
+  scripts/with-desktop.sh "$@" 2>"$work/desktop.log" || status=$?
+  if ((status)); then
+    echo "desktop session output:"
+    cat "$work/desktop.log"
+  fi
+  return $status
+}
