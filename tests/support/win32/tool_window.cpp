@@ -45,8 +45,13 @@ ToolWindow::ToolWindow(const std::string& file_name, const std::vector<std::stri
   for (const auto& argument : arguments) command += L" " + quoted(os::win32::widen(argument));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  process_->started = CreateProcessW(copy.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
-                                     nullptr, nullptr, &startup, &process_->info) != 0;
+  // Under Wine on a loaded machine a start right after another copy ended can
+  // fail once; a few tries tell that from a program that cannot start.
+  for (int attempt = 0; attempt < 5 && !process_->started; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    process_->started = CreateProcessW(copy.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
+                                       nullptr, nullptr, &startup, &process_->info) != 0;
+  }
   if (process_->started) CloseHandle(process_->info.hThread);
 }
 
