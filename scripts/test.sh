@@ -66,7 +66,10 @@ windows_build_and_test() {
   # Win32 tray icons dock under Wine only into a tray host of fixed width.
   cmake --preset windows >/dev/null && cmake --build --preset windows -j "$jobs" &&
     TRAY_WIDTH=64 scripts/with-desktop.sh bash -c '
-      [[ -f $WINEPREFIX/system.reg ]] || WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot -i
+      # A new prefix: its first boot, and the end of what that boot started.
+      if [[ ! -f $WINEPREFIX/system.reg ]]; then
+        WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot -i && timeout 60 wineserver -w
+      fi
       # The integration tests start design tools of one name: one at a time.
       ctest --preset windows -L unit -j '"$jobs"' --timeout 300 &&
         ctest --preset windows -L integration --timeout 300'
