@@ -10,7 +10,7 @@ class BrowserOpener {
  public:
   virtual ~BrowserOpener() = default;
   // Queues the launch of an address already found fit to open; a launch that
-  // fails is written to standard error.
+  // fails is dropped, as no caller waits for it.
   virtual void open_in_browser(const std::string& url) = 0;
 };
 

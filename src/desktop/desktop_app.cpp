@@ -94,17 +94,24 @@ Result<Image> DesktopApp::load_image_file(const std::filesystem::path& path) {
   return load_image_file_impl(path);
 }
 
+BrowserOpener* DesktopApp::browser_opener() const {
+  for (const auto& service : services_) {
+    if (auto* opener = dynamic_cast<BrowserOpener*>(service.get())) return opener;
+  }
+  return nullptr;
+}
+
+// Starting a browser can take long: with an opener service the launch waits
+// on its worker, and its failure, having no caller to answer, is dropped.
 Status DesktopApp::open_url(const std::string& url) {
-  return os::open_with_default_handler(url);
+  auto* opener = browser_opener();
+  if (!opener) return os::open_with_default_handler(url);
+  opener->open_in_browser(url);
+  return {};
 }
 
 void DesktopApp::open_in_browser(const std::string& url) {
-  for (auto& service : services_) {
-    if (auto* opener = dynamic_cast<BrowserOpener*>(service.get())) {
-      opener->open_in_browser(url);
-      return;
-    }
-  }
+  if (auto* opener = browser_opener()) opener->open_in_browser(url);
 }
 
 void DesktopApp::exit(int code) {

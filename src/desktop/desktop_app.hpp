@@ -15,6 +15,7 @@
 
 namespace vemra::desktop {
 
+class BrowserOpener;
 class PageBridge;
 
 // The application as every backend shares it: the start-up sequence with its
@@ -93,6 +94,7 @@ class DesktopApp : public App, public std::enable_shared_from_this<DesktopApp> {
  private:
   Status create_window(const context::WindowConfig& config);
   void finish_pending_work();
+  BrowserOpener* browser_opener() const;
 
   context::AppContext context_;
   std::vector<std::unique_ptr<Service>> services_;

@@ -435,23 +435,38 @@ TEST(DesktopApp, KeepsOneTrayIconPerIdAndFindsItByItsId) {
   EXPECT_FALSE(f.app->create_menu_item({"", "Sem id", true, std::nullopt}));
 }
 
-// A link the page opens in a new window is launched by the opener service,
-// on its worker; without an opener it is only reported.
-TEST(DesktopApp, ALinkForTheBrowserGoesToTheOpenerServicesLauncher) {
-  auto launched = std::make_shared<std::promise<std::pair<std::string, std::thread::id>>>();
+// A link the page opens in a new window, and an address the program itself
+// opens (the tray menu's web office), are launched by the opener service on
+// its worker; without an opener a link is dropped.
+TEST(DesktopApp, AddressesForTheBrowserGoToTheOpenerServicesLauncher) {
+  struct Launch {
+    std::string url;
+    std::thread::id thread;
+  };
+  auto launches = std::make_shared<std::vector<std::promise<Launch>>>(2);
+  std::vector<std::future<Launch>> launched;
+  for (auto& launch : *launches) launched.push_back(launch.get_future());
   ApplicationBuilder builder;
   builder.enable_service(services::make_process_service())
-      .enable_service(services::make_opener_service([launched](const std::string& url) {
-        launched->set_value({url, std::this_thread::get_id()});
-        return Status{};
-      }));
+      .enable_service(services::make_opener_service(
+          [launches, next = std::size_t{0}](const std::string& url) mutable -> Status {
+            (*launches)[next++].set_value({url, std::this_thread::get_id()});
+            return Error{"no browser"};
+          }));
   auto app = std::make_shared<RecordingBackend>(std::move(builder), context::AppContext{});
   app->open_in_browser("https://vemra.test/ajuda");
-  auto [url, thread] = launched->get_future().get();
-  EXPECT_EQ(url, "https://vemra.test/ajuda");
-  EXPECT_NE(thread, std::this_thread::get_id());
+  // The failed launch has no caller to tell.
+  EXPECT_TRUE(app->open_url("https://vemra.test/escritorio"));
+  const std::vector<std::string> expected{"https://vemra.test/ajuda",
+                                          "https://vemra.test/escritorio"};
+  for (std::size_t index = 0; index < expected.size(); ++index) {
+    ASSERT_EQ(launched[index].wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << expected[index] << " was not launched";
+    auto launch = launched[index].get();
+    EXPECT_EQ(launch.url, expected[index]);
+    EXPECT_NE(launch.thread, std::this_thread::get_id());
+  }
 
-  // Without an opener service the link is dropped, as any failed launch is.
   auto alone = std::make_shared<RecordingBackend>(ApplicationBuilder{}, context::AppContext{});
   alone->open_in_browser("https://vemra.test/ajuda");
 }
