@@ -180,4 +180,22 @@ void DesktopApp::page_message(const std::string& label, const std::string& text)
   bridge_->on_message(label, text);
 }
 
+namespace {
+
+class DesktopApplication final : public Application {
+ public:
+  explicit DesktopApplication(std::shared_ptr<DesktopApp> app) : app_(std::move(app)) {}
+  [[noreturn]] void run() override { app_->run_event_loop(); }
+
+ private:
+  std::shared_ptr<DesktopApp> app_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<Application>> application_with_services(std::shared_ptr<DesktopApp> app) {
+  if (Status status = app->initialize_services(); !status) return status.error();
+  return std::unique_ptr<Application>(std::make_unique<DesktopApplication>(std::move(app)));
+}
+
 }  // namespace vemra::desktop

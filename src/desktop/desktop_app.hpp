@@ -107,4 +107,8 @@ class DesktopApp : public App, public std::enable_shared_from_this<DesktopApp> {
   int exit_code_ = 0;
 };
 
+// The application of a backend's DesktopApp, once its loop can run: the
+// services initialised in their order; run() runs the loop.
+Result<std::unique_ptr<Application>> application_with_services(std::shared_ptr<DesktopApp> app);
+
 }  // namespace vemra::desktop

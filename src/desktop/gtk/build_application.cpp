@@ -7,18 +7,6 @@
 #include "desktop/gtk/gtk_desktop_app.hpp"
 
 namespace vemra::desktop {
-namespace {
-
-class GtkApplication final : public Application {
- public:
-  explicit GtkApplication(std::shared_ptr<gtk::GtkDesktopApp> app) : app_(std::move(app)) {}
-  [[noreturn]] void run() override { app_->run_event_loop(); }
-
- private:
-  std::shared_ptr<gtk::GtkDesktopApp> app_;
-};
-
-}  // namespace
 
 Result<std::unique_ptr<Application>> build_application(ApplicationBuilder builder,
                                                        context::AppContext context) {
@@ -28,10 +16,8 @@ Result<std::unique_ptr<Application>> build_application(ApplicationBuilder builde
     if (error != nullptr) g_error_free(error);
     return Error{text};
   }
-  auto app = std::make_shared<gtk::GtkDesktopApp>(std::move(builder), std::move(context));
-  Status status = app->initialize_services();
-  if (!status) return status.error();
-  return std::unique_ptr<Application>(std::make_unique<GtkApplication>(std::move(app)));
+  return application_with_services(
+      std::make_shared<gtk::GtkDesktopApp>(std::move(builder), std::move(context)));
 }
 
 }  // namespace vemra::desktop

@@ -9,6 +9,7 @@
 
 #include "desktop/gtk/pixbuf.hpp"
 #include "desktop/gtk/tray_menu.hpp"
+#include "desktop/menu_items.hpp"
 
 namespace vemra::desktop::gtk {
 namespace {
@@ -136,16 +137,11 @@ Result<std::shared_ptr<MenuItem>> create_menu_item(const MenuItemSpec& spec) {
 }
 
 Result<std::shared_ptr<Menu>> create_menu(const std::vector<std::shared_ptr<MenuItem>>& items) {
-  std::vector<std::shared_ptr<GtkTrayMenuItem>> gtk_items;
-  for (const auto& item : items) {
-    auto gtk_item = std::dynamic_pointer_cast<GtkTrayMenuItem>(item);
-    if (!gtk_item) return Error{"the menu item was not made by this application"};
-    if (gtk_widget_get_parent(gtk_item->widget()) != nullptr) {
-      return Error{"the menu item \"" + gtk_item->id() + "\" already belongs to a menu"};
-    }
-    gtk_items.push_back(std::move(gtk_item));
-  }
-  return std::shared_ptr<Menu>(std::make_shared<GtkTrayMenu>(std::move(gtk_items)));
+  auto gtk_items = items_for_new_menu<GtkTrayMenuItem>(items, [](const GtkTrayMenuItem& item) {
+    return gtk_widget_get_parent(item.widget()) != nullptr;
+  });
+  if (!gtk_items) return gtk_items.error();
+  return std::shared_ptr<Menu>(std::make_shared<GtkTrayMenu>(std::move(gtk_items.value())));
 }
 
 Result<std::shared_ptr<TrayIcon>> create_tray_icon(App& app, TrayIconSpec spec) {

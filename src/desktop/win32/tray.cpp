@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "desktop/menu_items.hpp"
 #include "desktop/win32/icon_handle.hpp"
 #include "desktop/win32/window_class.hpp"
 #include "os/system_error.hpp"
@@ -286,16 +287,10 @@ Result<std::shared_ptr<MenuItem>> create_menu_item(const MenuItemSpec& spec) {
 }
 
 Result<std::shared_ptr<Menu>> create_menu(const std::vector<std::shared_ptr<MenuItem>>& items) {
-  std::vector<std::shared_ptr<Win32MenuItem>> win32_items;
-  for (const auto& item : items) {
-    auto win32_item = std::dynamic_pointer_cast<Win32MenuItem>(item);
-    if (!win32_item) return Error{"the menu item was not made by this application"};
-    if (win32_item->in_menu) {
-      return Error{"the menu item \"" + win32_item->id() + "\" already belongs to a menu"};
-    }
-    win32_items.push_back(std::move(win32_item));
-  }
-  auto menu = std::make_shared<Win32Menu>(std::move(win32_items));
+  auto win32_items = items_for_new_menu<Win32MenuItem>(
+      items, [](const Win32MenuItem& item) { return item.in_menu; });
+  if (!win32_items) return win32_items.error();
+  auto menu = std::make_shared<Win32Menu>(std::move(win32_items.value()));
   if (menu->handle() == nullptr) return Error{"cannot create the menu: " + last_error_text()};
   return std::shared_ptr<Menu>(menu);
 }
