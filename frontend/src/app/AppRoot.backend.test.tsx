@@ -23,6 +23,8 @@ it("a stored session opens the panel; its timer card books an entry from the pic
   const choice = (await eventually(() => screen.queryByRole("button", { name: first!.name })))!;
   expect(screen.getByRole("button", { name: second!.name })).toBeTruthy();
   fireEvent.click(choice);
+  // "Retomar" starts nothing before the profile has loaded; the timer reads its queue once it has.
+  await eventually(() => page.double.callsOf("plugin:store|get").some((call) => call.args.key === "pending_timer_session"));
   fireEvent.click(screen.getByRole("button", { name: "Retomar" }));
   await eventually(() => screen.queryByRole("button", { name: "Pausar" }));
   const open = await eventually(async () => (await entriesOf(account.userId)).filter((row) => row.ended_at === null));
