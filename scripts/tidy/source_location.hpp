@@ -1,6 +1,6 @@
-// Seen by clang-tidy alone: clang 14, the analyser Debian 12 ships, lacks the
-// builtin that libstdc++ 12 builds std::source_location on, so the class is
-// missing there. This stands in for it during the analysis; no build uses it.
+// Seen by clang-tidy and the fuzz build alone: clang 14, the compiler Debian 12
+// ships, lacks the builtin that libstdc++ 12 builds std::source_location on,
+// so the class is missing there. This stands in for it; no program uses it.
 #pragma once
 
 #include <version>
