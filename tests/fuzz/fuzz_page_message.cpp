@@ -66,11 +66,14 @@ void check_repair(std::string_view text) {
   if (!repaired) return;
   const std::string& fixed = repaired.value();
   check(!has_lone_surrogate_escape(fixed));
-  // Repairing twice changes nothing; a text the reader takes as it is stays as it is.
+  // Repairing twice changes nothing, and only lone surrogates are changed:
+  // a text the reader takes as it is (up to a NUL, where it stops) stays so.
   check(repair_json_text(fixed, MAX_PAGE_MESSAGE_NESTING).value() == fixed);
-  if (!Json::parse(text, nullptr, false).is_discarded()) check(fixed == text);
-  // A text valid but for its lone surrogates is valid once repaired.
   if (!has_lone_surrogate_escape(text)) check(fixed == text);
+  if (text.find('\0') == std::string_view::npos &&
+      !Json::parse(text, nullptr, false).is_discarded()) {
+    check(fixed == text);
+  }
 }
 
 }  // namespace

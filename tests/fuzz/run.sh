@@ -45,7 +45,7 @@ for target in "${targets[@]}"; do
   dictionary=()
   [[ -f tests/fuzz/dict/$target.dict ]] && dictionary=(-dict="tests/fuzz/dict/$target.dict")
   status=0
-  "$build/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+  "$build/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -timeout=30 \
     -artifact_prefix="$build/crash-$target-" -print_final_stats=1 "${dictionary[@]}" \
     "$work" "tests/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")

@@ -1,0 +1,50 @@
+/**
+ * Random fault sequences of the timer against the local back end. Each
+ * sequence is drawn from its seed; a failing one prints its seed, steps and
+ * what was worked and booked. FAULT_CYCLES sets how many run (24 unless set)
+ * and FAULT_CYCLE_SEED the first seed (1 unless set):
+ *   FAULT_CYCLES=500 FAULT_CYCLE_SEED=7000 npm run fault-cycles
+ *   FAULT_CYCLES=1 FAULT_CYCLE_SEED=42 npm run fault-cycles   # one sequence again
+ */
+import { expect, it } from "vitest";
+import { createAccount, type Account } from "../localBackend";
+import { runFaultSequence, type SequenceReport } from "./runSequence";
+import { addCounts, NO_FAULTS, type FaultCounts } from "./tally";
+
+const count = Number(process.env.FAULT_CYCLES ?? 24);
+const firstSeed = Number(process.env.FAULT_CYCLE_SEED ?? 1);
+
+// Faults the timer still has, counted and printed but not yet failing the
+// run; each goes once the timer's fixes have landed.
+const STILL_OPEN: (keyof FaultCounts)[] = ["unansweredPresses"];
+
+function reportText(report: SequenceReport): string {
+  const faults = Object.entries(report.counts)
+    .filter(([, value]) => value > 0)
+    .map(([key, value]) => `${key} ${value}`)
+    .join(", ");
+  return [`seed ${report.seed}: ${faults}`, ...report.log].join("\n");
+}
+
+it(
+  `${count} random fault sequences from seed ${firstSeed}`,
+  async () => {
+    const a = await createAccount();
+    const b = await createAccount({ orgId: a.orgId, projects: a.projects });
+    const users: [Account, Account] = [a, b];
+    let total = NO_FAULTS;
+    const failing: SequenceReport[] = [];
+    for (let seed = firstSeed; seed < firstSeed + count; seed++) {
+      const report = await runFaultSequence(seed, users);
+      total = addCounts(total, report.counts);
+      const faulty = report.stopped !== undefined || Object.values(report.counts).some((value) => value > 0);
+      if (faulty || process.env.FAULT_CYCLE_LOG) failing.push(report);
+    }
+    for (const report of failing) console.info(reportText(report));
+    expect(failing.filter((report) => report.stopped).map((report) => report.seed)).toEqual([]);
+    console.info(`${count} fault sequences from seed ${firstSeed}:`, total);
+    const asserted = Object.fromEntries(Object.entries(total).filter(([key]) => !STILL_OPEN.includes(key as keyof FaultCounts)));
+    expect(asserted).toEqual(Object.fromEntries(Object.keys(asserted).map((key) => [key, 0])));
+  },
+  count * 180_000,
+);
