@@ -99,7 +99,7 @@ case $step in
     # The version the package's own program carries, read without running it.
     reported=$({ tar -xzOf "$package" ./bin/vemra-tandem 2>/dev/null ||
       tar -xzOf "$package" bin/vemra-tandem 2>/dev/null; } |
-      { grep -aoE 'vemra-tandem-version=[0-9A-Za-z.+-]+' || true; } | sort -u | sed 's/^vemra-tandem-version=//')
+      grep -aoE 'vemra-tandem-version=[0-9A-Za-z.+-]+' | sort -u | sed 's/^vemra-tandem-version=//' || true)
     [[ $reported == "$version" ]] ||
       fail "the package's program does not report $version (it reports: ${reported:-nothing}): $package"
     # A key with a password asks for it on the terminal.

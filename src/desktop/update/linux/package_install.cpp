@@ -29,7 +29,7 @@ Result<AfterInstall> install_package(const fs::path& package, const std::string&
   auto found = os::program_tree_of(executable);
   if (!found) return found.error();
   const os::ProgramTree& tree = found.value();
-  if (version == tree.current) return Error{"install: version " + version + " already runs"};
+  if (version == tree.current) return Error{"install: version " + version + " is installed already"};
 
   const fs::path partial = tree.root / os::partial_folder_name(version);
   const fs::path folder = tree.version_folder(version);
