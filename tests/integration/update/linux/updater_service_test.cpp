@@ -513,6 +513,36 @@ TEST_F(UpdaterService, TheSignStepRefusesAPackageOfAnotherVersion) {
   }
 }
 
+// The package step builds a release only with release settings; it refuses
+// before building anything. Its build folder is removed afterwards.
+TEST_F(UpdaterService, ThePackageStepRefusesDevelopmentSettings) {
+  const std::string version = "0.0.1";
+  const fs::path build = fs::path(VEMRA_SOURCE_DIR) / "build/release-package" / version;
+  const std::string own_key = "-DVEMRA_UPDATE_PUBKEY=" + std::string(100, 'A');
+  struct Case {
+    const char* name;
+    std::string arguments;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"the defaults", "", "the back-end address is http://127.0.0.1:54321"},
+      {"the development key", "-- -DVEMRA_BACKEND_ADDRESS=https://backend.test",
+       "the update key is the development key"},
+      {"plain http on",
+       "-- -DVEMRA_BACKEND_ADDRESS=https://backend.test " + own_key +
+           " -DVEMRA_UPDATE_PLAIN_HTTP_LOOPBACK=ON",
+       "plain http is on"},
+  };
+  fs::remove_all(build);
+  for (const Case& c : cases) {  // each case overrides what the one before left cached
+    auto [code, output] = release_step("package", version, c.arguments);
+    EXPECT_NE(code, 0) << c.name << ":\n" << output;
+    EXPECT_NE(output.find(c.error), std::string::npos) << c.name << ":\n" << output;
+    EXPECT_FALSE(fs::exists(build / "bin/vemra-tandem")) << c.name << ": it built the program";
+  }
+  fs::remove_all(build);
+}
+
 TEST_F(UpdaterService, AnUnknownHandleIsRefused) {
   auto service = start_service("0.4.2");
   Answer installed = invoke(*service, "download_and_install", {{"rid", 987654}});
