@@ -13,8 +13,8 @@ namespace vemra::os {
 // PREFIX/bin/vemra-tandem leads through `current`, so pointing that one link
 // elsewhere switches every later start to another whole version.
 struct ProgramTree {
-  std::filesystem::path root;  // PREFIX/lib/vemra-tandem
-  std::string current;         // the version folder `current` names
+  std::filesystem::path root;                   // PREFIX/lib/vemra-tandem
+  std::string current;                          // the version folder `current` names
   std::filesystem::path executable_in_version;  // bin/vemra-tandem, inside a version folder
 
   std::filesystem::path current_link() const { return root / "current"; }

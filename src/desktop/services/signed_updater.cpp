@@ -53,7 +53,8 @@ class SignedUpdaterService final : public Service, public ResourceOwner {
         options_.download_dir.empty() ? fs::temp_directory_path(ec) : options_.download_dir;
     settings.plain_http_to_loopback = context::build_settings::update_plain_http_to_loopback;
     // At each start: what an interrupted update or the version before left.
-    worker_.post([executable = settings.executable] { update::remove_update_leftovers(executable); });
+    worker_.post(
+        [executable = settings.executable] { update::remove_update_leftovers(executable); });
     updater_.emplace(std::move(settings));
     return {};
   }

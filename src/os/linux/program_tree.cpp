@@ -39,10 +39,11 @@ bool is_partial_name(const std::string& name) {
 }
 
 Error not_in_a_tree(const fs::path& executable, const std::string& why) {
-  return Error{"updates replace only a program tree of its own (PREFIX/lib/vemra-tandem/ with "
-               "VERSION/bin/ and the link current): " +
-               executable.string() + " " + why +
-               "; a build tree or a distribution's package is updated by its own means"};
+  return Error{
+      "updates replace only a program tree of its own (PREFIX/lib/vemra-tandem/ with "
+      "VERSION/bin/ and the link current): " +
+      executable.string() + " " + why +
+      "; a build tree or a distribution's package is updated by its own means"};
 }
 
 class Folder {
@@ -91,7 +92,9 @@ fs::path through_current_link(const fs::path& executable) {
 
 Status switch_current_version(const ProgramTree& tree, const std::string& name) {
   Folder root(tree.root);
-  if (root.fd() < 0) return Error{"cannot open " + tree.root.string() + ": " + std::strerror(errno)};
+  if (root.fd() < 0) {
+    return Error{"cannot open " + tree.root.string() + ": " + std::strerror(errno)};
+  }
   // The new version's files reach the disk before any start can be led to them.
   if (syncfs(root.fd()) != 0) {
     return Error{"cannot write out " + tree.version_folder(name).string() + ": " +

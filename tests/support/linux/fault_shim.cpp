@@ -73,22 +73,22 @@ mode_t mode_argument(int flags, va_list args) {
 
 extern "C" {
 
-#define VEMRA_OPEN(name)                                                              \
-  int name(const char* path, int flags, ...) {                                        \
-    va_list args;                                                                     \
-    va_start(args, flags);                                                            \
-    const mode_t mode = mode_argument(flags, args);                                   \
-    va_end(args);                                                                     \
-    if (writes(flags) && fault(#name, AT_FDCWD, path)) return -1;                     \
-    return next<int (*)(const char*, int, ...)>(#name)(path, flags, mode);            \
+#define VEMRA_OPEN(name)                                                   \
+  int name(const char* path, int flags, ...) {                             \
+    va_list args;                                                          \
+    va_start(args, flags);                                                 \
+    const mode_t mode = mode_argument(flags, args);                        \
+    va_end(args);                                                          \
+    if (writes(flags) && fault(#name, AT_FDCWD, path)) return -1;          \
+    return next<int (*)(const char*, int, ...)>(#name)(path, flags, mode); \
   }
-#define VEMRA_OPENAT(name)                                                            \
-  int name(int dirfd, const char* path, int flags, ...) {                             \
-    va_list args;                                                                     \
-    va_start(args, flags);                                                            \
-    const mode_t mode = mode_argument(flags, args);                                   \
-    va_end(args);                                                                     \
-    if (writes(flags) && fault(#name, dirfd, path)) return -1;                        \
+#define VEMRA_OPENAT(name)                                                             \
+  int name(int dirfd, const char* path, int flags, ...) {                              \
+    va_list args;                                                                      \
+    va_start(args, flags);                                                             \
+    const mode_t mode = mode_argument(flags, args);                                    \
+    va_end(args);                                                                      \
+    if (writes(flags) && fault(#name, dirfd, path)) return -1;                         \
     return next<int (*)(int, const char*, int, ...)>(#name)(dirfd, path, flags, mode); \
   }
 VEMRA_OPEN(open)
@@ -96,23 +96,23 @@ VEMRA_OPEN(open64)
 VEMRA_OPENAT(openat)
 VEMRA_OPENAT(openat64)
 
-#define VEMRA_FOPEN(name)                                                   \
-  FILE* name(const char* path, const char* mode) {                          \
-    if (writes(mode) && fault(#name, AT_FDCWD, path)) return nullptr;       \
-    return next<FILE* (*)(const char*, const char*)>(#name)(path, mode);    \
+#define VEMRA_FOPEN(name)                                                \
+  FILE* name(const char* path, const char* mode) {                       \
+    if (writes(mode) && fault(#name, AT_FDCWD, path)) return nullptr;    \
+    return next<FILE* (*)(const char*, const char*)>(#name)(path, mode); \
   }
 VEMRA_FOPEN(fopen)
 VEMRA_FOPEN(fopen64)
 
-#define VEMRA_PATH_CALL(name, params, args, path)                 \
-  int name params {                                               \
-    if (fault(#name, AT_FDCWD, path)) return -1;                  \
-    return next<int(*) params>(#name) args;                       \
+#define VEMRA_PATH_CALL(name, params, args, path) \
+  int name params {                               \
+    if (fault(#name, AT_FDCWD, path)) return -1;  \
+    return next<int(*) params>(#name) args;       \
   }
-#define VEMRA_AT_CALL(name, params, args, dirfd, path)            \
-  int name params {                                               \
-    if (fault(#name, dirfd, path)) return -1;                     \
-    return next<int(*) params>(#name) args;                       \
+#define VEMRA_AT_CALL(name, params, args, dirfd, path) \
+  int name params {                                    \
+    if (fault(#name, dirfd, path)) return -1;          \
+    return next<int(*) params>(#name) args;            \
   }
 VEMRA_PATH_CALL(mkdir, (const char* p, mode_t m), (p, m), p)
 VEMRA_AT_CALL(mkdirat, (int d, const char* p, mode_t m), (d, p, m), d, p)

@@ -29,7 +29,9 @@ Result<AfterInstall> install_package(const fs::path& package, const std::string&
   auto found = os::program_tree_of(executable);
   if (!found) return found.error();
   const os::ProgramTree& tree = found.value();
-  if (version == tree.current) return Error{"install: version " + version + " is installed already"};
+  if (version == tree.current) {
+    return Error{"install: version " + version + " is installed already"};
+  }
 
   const fs::path partial = tree.root / os::partial_folder_name(version);
   const fs::path folder = tree.version_folder(version);
@@ -42,8 +44,7 @@ Result<AfterInstall> install_package(const fs::path& package, const std::string&
   }
   if (!is_executable_file(partial / tree.executable_in_version)) {
     fs::remove_all(partial, ec);
-    return Error{"install: the package holds no executable " +
-                 tree.executable_in_version.string()};
+    return Error{"install: the package holds no executable " + tree.executable_in_version.string()};
   }
   fs::rename(partial, folder, ec);
   if (ec) {

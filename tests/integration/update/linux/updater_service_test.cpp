@@ -114,7 +114,8 @@ class UpdaterService : public ::testing::Test {
     // The program's own tree, as the install step lays it out.
     write_version(tree_ / "0.4.2", "0.4.2");
     fs::create_symlink("0.4.2", tree_ / "current");
-    fs::create_symlink("../lib/vemra-tandem/current/bin/vemra-tandem", prefix_ / "bin/vemra-tandem");
+    fs::create_symlink("../lib/vemra-tandem/current/bin/vemra-tandem",
+                       prefix_ / "bin/vemra-tandem");
     others_before_ = others();
   }
 
@@ -196,8 +197,8 @@ class UpdaterService : public ::testing::Test {
   }
 
   Answer invoke(Service& service, const std::string& command, Json args = Json::object()) {
-    auto answer = testing::call_service(service, app_, command, std::move(args),
-                                        std::chrono::seconds(30));
+    auto answer =
+        testing::call_service(service, app_, command, std::move(args), std::chrono::seconds(30));
     EXPECT_TRUE(answer) << command << " got no answer";
     return answer ? Answer{answer->ok, answer->value} : Answer{};
   }
@@ -323,10 +324,11 @@ TEST_F(UpdaterService, RefusesAnUntrustedOrReplayedPackageAndChangesNothing) {
          fs::create_directories(releases_);
          run_command("tar -C " + shell_quoted(tree) + " -czf " + shell_quoted(package("0.4.5")) +
                      " .");
-         run_command("minisign -S -s " +
-                     shell_quoted(fs::path(VEMRA_SOURCE_DIR) / "devserver/keys/update-signing.key") +
-                     " -t 'version:0.4.5' -m " + shell_quoted(package("0.4.5")) + " -x " +
-                     shell_quoted(package("0.4.5").string() + ".minisig") + " >/dev/null 2>&1");
+         run_command(
+             "minisign -S -s " +
+             shell_quoted(fs::path(VEMRA_SOURCE_DIR) / "devserver/keys/update-signing.key") +
+             " -t 'version:0.4.5' -m " + shell_quoted(package("0.4.5")) + " -x " +
+             shell_quoted(package("0.4.5").string() + ".minisig") + " >/dev/null 2>&1");
          release("publish", "0.4.5", backend_->url());
        },
        "holds no executable"},
@@ -382,9 +384,9 @@ TEST_F(UpdaterService, RefusesACopyNotInstalledInAProgramTreeOfItsOwn) {
     ASSERT_TRUE(check.ok && check.value.is_object()) << c.name << ": " << check.value.dump();
     Answer installed = invoke(*service, "download_and_install", {{"rid", check.value["rid"]}});
     ASSERT_FALSE(installed.ok) << c.name;
-    EXPECT_NE(installed.value.get<std::string>().find(
-                  "updates replace only a program tree of its own"),
-              std::string::npos)
+    EXPECT_NE(
+        installed.value.get<std::string>().find("updates replace only a program tree of its own"),
+        std::string::npos)
         << c.name << ": " << installed.value.dump();
     service.reset();
     EXPECT_EQ(snapshot(folder_.path(), folder_.path() / "downloads"), before) << c.name;
@@ -418,10 +420,10 @@ TEST_F(UpdaterService, AnUpdateEndedOrFailedAtAnyMomentLeavesAWholeOldOrNewProgr
     options.env = env;
     options.stdout_path = (folder_.path() / "run.out").string();
     options.stderr_path = (folder_.path() / "run.err").string();
-    const pid_t pid = testing::spawn_process(
-        {runner.string(), mode, manifest_url(), pubkey.string(), "0.4.2",
-         executable().string(), (folder_.path() / "downloads").string()},
-        options);
+    const pid_t pid =
+        testing::spawn_process({runner.string(), mode, manifest_url(), pubkey.string(), "0.4.2",
+                                executable().string(), (folder_.path() / "downloads").string()},
+                               options);
     auto code = testing::wait_for_exit(pid, std::chrono::seconds(60));
     if (!code) testing::stop_process(pid);
     return Run{code.value_or(-1),
@@ -446,7 +448,8 @@ TEST_F(UpdaterService, AnUpdateEndedOrFailedAtAnyMomentLeavesAWholeOldOrNewProgr
 
         const std::string version = running_next();
         ASSERT_TRUE(version == "0.4.2\n" || version == "0.4.3\n")
-            << name << ": the next start runs " << version << "\n" << update.output;
+            << name << ": the next start runs " << version << "\n"
+            << update.output;
         const bool is_new = version == "0.4.3\n";
         EXPECT_EQ(snapshot(tree_ / "current"), is_new ? new_tree : old_tree) << name;
         EXPECT_EQ(std::distance(fs::directory_iterator(tree_), fs::directory_iterator()), 2)

@@ -165,7 +165,8 @@ TEST_F(Unpacking, RefusesANulInANameOrLinkTargetAndTouchesNothingOutside) {
     std::vector<Entry> entries;
   };
   const std::vector<Case> cases = {
-      {"a folder named \"..\\0\" with mode 777", {pax({{"path", "..\0"s}}), {"d", '5', "", "", 0777}}},
+      {"a folder named \"..\\0\" with mode 777",
+       {pax({{"path", "..\0"s}}), {"d", '5', "", "", 0777}}},
       {"a link to \"../..\\0\"", {pax({{"linkpath", "../..\0"s}}), {"a/l", '2', "", "x"}}},
   };
   fs::permissions(folder_.path(), fs::perms::owner_all);
