@@ -408,6 +408,7 @@ TEST_F(UpdaterService, AnUpdateEndedOrFailedAtAnyMomentLeavesAWholeOldOrNewProgr
   const fs::path pubkey = fs::path(VEMRA_SOURCE_DIR) / "devserver/keys/update-signing.pub.b64";
   const fs::path runner = fs::path(VEMRA_BUILD_DIR) / "bin/updater_run";
   const fs::path shim = fs::path(VEMRA_BUILD_DIR) / "lib/fault_shim.so";
+  const fs::path program = executable();  // as every start names it
 
   struct Run {
     int code;
@@ -422,7 +423,7 @@ TEST_F(UpdaterService, AnUpdateEndedOrFailedAtAnyMomentLeavesAWholeOldOrNewProgr
     options.stderr_path = (folder_.path() / "run.err").string();
     const pid_t pid =
         testing::spawn_process({runner.string(), mode, manifest_url(), pubkey.string(), "0.4.2",
-                                executable().string(), (folder_.path() / "downloads").string()},
+                                program.string(), (folder_.path() / "downloads").string()},
                                options);
     auto code = testing::wait_for_exit(pid, std::chrono::seconds(60));
     if (!code) testing::stop_process(pid);
