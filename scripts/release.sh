@@ -71,8 +71,10 @@ case $step in
     pubkey=$(cached "$build" VEMRA_UPDATE_PUBKEY)
     development_key=$(tr -d '[:space:]' <"$root/devserver/keys/update-signing.pub.b64")
     if ((development)); then
-      echo "release: a development release: it trusts the update key ${pubkey:0:12}... and fetches" \
-        "from $address; never publish it to users" >&2
+      trusted="the update key given"
+      [[ $pubkey == "$development_key" ]] && trusted="the development key"
+      echo "release: a development release, for tests: it trusts $trusted, fetches from $address" \
+        "and takes plain http from this computer; never publish it to users" >&2
     else
       [[ $address == https://* ]] ||
         fail "the back-end address is $address: a release needs -DVEMRA_BACKEND_ADDRESS=https://... (or --development for a release for tests)"

@@ -145,6 +145,15 @@ class UpdaterService : public ::testing::Test {
     const fs::path tree = folder_.path() / ("tree-" + version);
     fs::remove_all(tree);
     write_version(tree, reported);
+    pack_folder(tree, version);
+  }
+  // A package of `version` with resources but no program.
+  void pack_without_program(const std::string& version) {
+    const fs::path tree = folder_.path() / "no-program";
+    write_text(tree / "share/readme", "no program");
+    pack_folder(tree, version);
+  }
+  void pack_folder(const fs::path& tree, const std::string& version) {
     fs::create_directories(releases_);
     run_command("tar -C " + shell_quoted(tree) + " -czf " + shell_quoted(package(version)) + " .");
   }
@@ -319,11 +328,7 @@ TEST_F(UpdaterService, RefusesAnUntrustedOrReplayedPackageAndChangesNothing) {
       {"a package without the executable",
        [&] {
          // Signed by hand: the release step's sign refuses it.
-         const fs::path tree = folder_.path() / "empty-tree";
-         write_text(tree / "share/readme", "no program");
-         fs::create_directories(releases_);
-         run_command("tar -C " + shell_quoted(tree) + " -czf " + shell_quoted(package("0.4.5")) +
-                     " .");
+         pack_without_program("0.4.5");
          run_command(
              "minisign -S -s " +
              shell_quoted(fs::path(VEMRA_SOURCE_DIR) / "devserver/keys/update-signing.key") +
@@ -498,14 +503,7 @@ TEST_F(UpdaterService, TheSignStepRefusesAPackageOfAnotherVersion) {
   };
   const std::vector<Case> cases = {
       {"its program reports 0.4.2", [&] { pack("0.4.3", "0.4.2"); }},
-      {"it holds no program",
-       [&] {
-         const fs::path tree = folder_.path() / "no-program";
-         write_text(tree / "share/readme", "no program");
-         fs::create_directories(releases_);
-         run_command("tar -C " + shell_quoted(tree) + " -czf " + shell_quoted(package("0.4.3")) +
-                     " .");
-       }},
+      {"it holds no program", [&] { pack_without_program("0.4.3"); }},
   };
   for (const Case& c : cases) {
     c.pack_it();
