@@ -11,10 +11,15 @@ export interface ProjectList {
   refresh(): Promise<void>;
 }
 
-/** The active projects, loaded at once and every two minutes while enabled, and by `refresh`. */
+/**
+ * The active projects, loaded at once and every two minutes while enabled, and
+ * by `refresh`; `loading` until a list has arrived and while a load runs.
+ */
 export function useProjects(enabled: boolean): ProjectList {
   const [projects, setProjects] = useState<ActiveProject[]>([]);
   const [loads, setLoads] = useState(0);
+  // until a list has arrived, an empty one says nothing about the projects
+  const [loaded, setLoaded] = useState(false);
   const mounted = useRef(true);
   const started = useRef(0);
   const applied = useRef(0);
@@ -36,6 +41,7 @@ export function useProjects(enabled: boolean): ProjectList {
       if (mounted.current && number > applied.current) {
         applied.current = number;
         setProjects(fresh);
+        setLoaded(true);
       }
     } catch {
       // the previous list stays; the next period or opening tries again
@@ -52,5 +58,5 @@ export function useProjects(enabled: boolean): ProjectList {
     return () => clearInterval(id);
   }, [enabled, load]);
 
-  return { projects, loading: loads > 0, refresh };
+  return { projects, loading: loads > 0 || !loaded, refresh };
 }

@@ -3,6 +3,7 @@ import { useEffect, useRef, useState } from "react";
 import { SectionCard } from "../../components/SectionCard";
 import { useProjects, type ActiveProject } from "../projects";
 import type { Timer } from "./index";
+import { RUNNING_UNCHECKED_TEXT } from "./useTimer";
 
 export const PENDING_SYNC_ONLINE_TEXT = "Não conseguimos sincronizar ainda — tentando de novo sozinho.";
 export const PENDING_SYNC_OFFLINE_TEXT = "Sem conexão — sincroniza sozinho quando voltar.";
@@ -49,6 +50,7 @@ export function TimerCard({ timer }: TimerCardProps) {
 
   return (
     <SectionCard icon={Clock} title="Cronômetro">
+      {timer.runningEntryUnchecked && <p className="mb-2 text-[10.5px] text-warning-text">{RUNNING_UNCHECKED_TEXT}</p>}
       {idle && (
         <div className="space-y-2">
           {loading ? (
@@ -93,7 +95,7 @@ export function TimerCard({ timer }: TimerCardProps) {
             <span className="min-w-0 flex-1 truncate text-[13px] font-medium">{timer.project.name}</span>
             <span className="shrink-0 font-mono text-[20px] font-semibold tabular-nums">{timer.elapsedLabel}</span>
           </div>
-          {timer.hasPendingSync && (
+          {(timer.pendingSyncShown ?? timer.hasPendingSync) && (
             <p className="text-[10.5px] text-warning-text">
               {navigator.onLine ? PENDING_SYNC_ONLINE_TEXT : PENDING_SYNC_OFFLINE_TEXT}
             </p>

@@ -1,8 +1,9 @@
 export { formatElapsed } from "./formatElapsed";
-export { setTrayIcon, setTrayTooltip, type TrayState } from "./tray";
+export { setTrayIcon, setTrayTooltip, trayIconShown, type TrayState } from "./tray";
 export {
   PENDING_SYNC_INTERVAL_MS,
   RUNNING_REFRESH_INTERVAL_MS,
+  RUNNING_UNCHECKED_TEXT,
   STOP_FAILURE_TEXT,
   TIMER_TICK_MS,
   timerRunningFlag,
