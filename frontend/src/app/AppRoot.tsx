@@ -23,10 +23,9 @@ export function AppRoot() {
     // What the tray showed before the connection dropped, and the request that showed "offline".
     let beforeDrop: { state: TrayState; changes: number } | null = null;
     const online = () => {
-      const now = trayIconShown();
-      // nothing else set the tray meanwhile: back to what it was
-      if (beforeDrop && now.changes === beforeDrop.changes) setTrayIcon(beforeDrop.state);
-      else if (now.state === "offline" && !timerRunningFlag.current) setTrayIcon("normal");
+      // nothing else set the tray while the connection was gone: back to what it showed before
+      if (beforeDrop && trayIconShown().changes === beforeDrop.changes) setTrayIcon(beforeDrop.state);
+      else if (!timerRunningFlag.current) setTrayIcon("normal");
       beforeDrop = null;
     };
     const offline = () => {

@@ -13,13 +13,13 @@ export interface ProjectList {
 
 /**
  * The active projects, loaded at once and every two minutes while enabled, and
- * by `refresh`; `loading` until a list has arrived and while a load runs.
+ * by `refresh`; `loading` until the first load has ended and while a load runs.
  */
 export function useProjects(enabled: boolean): ProjectList {
   const [projects, setProjects] = useState<ActiveProject[]>([]);
   const [loads, setLoads] = useState(0);
-  // until a list has arrived, an empty one says nothing about the projects
-  const [loaded, setLoaded] = useState(false);
+  // before the first load has ended, an empty list says nothing about the projects
+  const [firstLoadEnded, setFirstLoadEnded] = useState(false);
   const mounted = useRef(true);
   const started = useRef(0);
   const applied = useRef(0);
@@ -41,12 +41,14 @@ export function useProjects(enabled: boolean): ProjectList {
       if (mounted.current && number > applied.current) {
         applied.current = number;
         setProjects(fresh);
-        setLoaded(true);
       }
     } catch {
       // the previous list stays; the next period or opening tries again
     } finally {
-      if (mounted.current) setLoads((count) => count - 1);
+      if (mounted.current) {
+        setLoads((count) => count - 1);
+        setFirstLoadEnded(true);
+      }
     }
   }, []);
   const refresh = useCallback(() => load(fetchProjects), [load]);
@@ -58,5 +60,5 @@ export function useProjects(enabled: boolean): ProjectList {
     return () => clearInterval(id);
   }, [enabled, load]);
 
-  return { projects, loading: loads > 0 || !loaded, refresh };
+  return { projects, loading: loads > 0 || (enabled && !firstLoadEnded), refresh };
 }

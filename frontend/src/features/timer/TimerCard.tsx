@@ -3,10 +3,11 @@ import { useEffect, useRef, useState } from "react";
 import { SectionCard } from "../../components/SectionCard";
 import { useProjects, type ActiveProject } from "../projects";
 import type { Timer } from "./index";
-import { RUNNING_UNCHECKED_TEXT } from "./useTimer";
 
 export const PENDING_SYNC_ONLINE_TEXT = "Não conseguimos sincronizar ainda — tentando de novo sozinho.";
 export const PENDING_SYNC_OFFLINE_TEXT = "Sem conexão — sincroniza sozinho quando voltar.";
+/** While the back end could not say whether an entry of the profile is open. */
+export const RUNNING_UNCHECKED_TEXT = "Não conseguimos verificar se há um apontamento em andamento — tentando de novo sozinho.";
 
 const MUTED_TEXT = "text-[12px] text-muted-foreground";
 const BUTTON = "flex items-center gap-1.5 rounded-lg px-3 py-1.5 text-[12px] font-semibold";

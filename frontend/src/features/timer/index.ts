@@ -3,7 +3,6 @@ export { setTrayIcon, setTrayTooltip, trayIconShown, type TrayState } from "./tr
 export {
   PENDING_SYNC_INTERVAL_MS,
   RUNNING_REFRESH_INTERVAL_MS,
-  RUNNING_UNCHECKED_TEXT,
   STOP_FAILURE_TEXT,
   TIMER_TICK_MS,
   timerRunningFlag,
@@ -12,4 +11,4 @@ export {
   type TimerMode,
   type TimerProject,
 } from "./useTimer";
-export { PENDING_SYNC_OFFLINE_TEXT, PENDING_SYNC_ONLINE_TEXT, TimerCard, type TimerCardProps } from "./TimerCard";
+export { PENDING_SYNC_OFFLINE_TEXT, PENDING_SYNC_ONLINE_TEXT, RUNNING_UNCHECKED_TEXT, TimerCard, type TimerCardProps } from "./TimerCard";

@@ -15,6 +15,7 @@ import {
   withOwnBackend,
   type Account,
 } from "../../testing/localBackend";
+import type { Timer } from "./useTimer";
 
 let online = true;
 
@@ -49,11 +50,20 @@ async function timerPage(account: Account, prepare?: (page: Awaited<ReturnType<t
   const projects = await page.projects.fetchProjects();
   await prepare?.(page);
   // as in the panel's root: strict mode runs every effect twice in development
-  const hook = renderHook(() => page.timer.useTimer(account.userId, account.orgId), { wrapper: StrictMode });
+  // every timer object rendered, to tell what the panel ever showed
+  const rendered: Timer[] = [];
+  const hook = renderHook(
+    () => {
+      const timer = page.timer.useTimer(account.userId, account.orgId);
+      rendered.push(timer);
+      return timer;
+    },
+    { wrapper: StrictMode },
+  );
   await eventually(() => !hook.result.current.loading);
   const project = projects.find((candidate) => candidate.id === account.projects[0]!.id)!;
   const trayIcons = () => page.double.callsOf("set_tray_icon").map((call) => call.args.state);
-  return { page, hook, timer: () => hook.result.current, project, trayIcons };
+  return { page, hook, timer: () => hook.result.current, project, trayIcons, rendered };
 }
 
 /** A session queued with its end, on the account's first project. */
@@ -177,7 +187,8 @@ describe("the timer against the local back end", () => {
       network().cut();
     });
     expect(timer()).toMatchObject({ mode: "paused", hasPendingSync: true, elapsedLabel: expect.any(String) });
-    expect(trayIcons().at(-1)).toBe("sync-error");
+    // once the first sync has failed
+    await eventually(() => trayIcons().at(-1) === "sync-error" && timer().pendingSyncShown);
     goOnline();
     await eventually(() => !timer().hasPendingSync);
     expect(await entriesOf(account.userId)).toHaveLength(1);
@@ -185,12 +196,15 @@ describe("the timer against the local back end", () => {
 
   it("at load with the back end reachable, a queued finished session is sent once and the timer is idle", async () => {
     const account = await createAccount();
-    const { timer } = await timerPage(account, (page) => {
+    const { timer, trayIcons, rendered } = await timerPage(account, (page) => {
       page.double.storeFiles.set("queue.dat", { pending_timer_session: finishedSession(account) });
     });
     await eventually(() => timer().mode === "idle");
     expect(timer()).toMatchObject({ project: null, hasPendingSync: false, elapsedLabel: "00:00:00" });
     expect(await entriesOf(account.userId)).toHaveLength(1);
+    // no failure was shown for a sync that did not fail
+    expect(trayIcons()).not.toContain("sync-error");
+    expect(rendered.filter((shown) => shown.pendingSyncShown)).toEqual([]);
   });
 
   it("an entry started on another device takes over through the change feed, and its end elsewhere makes the timer idle", async () => {

@@ -179,7 +179,8 @@ describe("useTimer over scripted answers", () => {
     const { result } = await mountTimer();
     expect(result.current).toMatchObject({ mode: "running", hasPendingSync: true });
     expect(records.startEntry).toHaveBeenCalledTimes(1);
-    records.fetchRunningEntry.mockResolvedValue(entryRow({ id: "e7", project_id: "p9" }));
+    // an entry open elsewhere since before the queued start
+    records.fetchRunningEntry.mockResolvedValue(entryRow({ id: "e7", project_id: "p9", started_at: "2026-03-02T11:00:00.000Z" }));
     await act(async () => feed.onChange?.());
     await act(() => vi.advanceTimersByTimeAsync(30_000));
     expect(records.startEntry).toHaveBeenCalledTimes(2);
@@ -188,7 +189,10 @@ describe("useTimer over scripted answers", () => {
     online = false;
     await act(() => vi.advanceTimersByTimeAsync(90_000));
     expect(records.startEntry).toHaveBeenCalledTimes(2);
-    expect(records.fetchRunningEntry).not.toHaveBeenCalled();
+    // only the sync looked at the open entry, and ended it where the queued session begins
+    const syncRead = { signal: expect.anything(), retry: false };
+    expect(records.fetchRunningEntry.mock.calls.map(([, options]) => options)).toEqual([syncRead, syncRead]);
+    expect(records.stopEntry).toHaveBeenCalledWith("e7", record.startedAt, expect.anything());
     expect(result.current).toMatchObject({ mode: "running", project: { id: "p1" }, hasPendingSync: true });
   });
 

@@ -19,8 +19,6 @@ export const RUNNING_REFRESH_INTERVAL_MS = 120_000;
 const TOOLTIP_MINUTE_MS = 60_000;
 const FALLBACK_PROJECT_NAME = "Projeto";
 export const STOP_FAILURE_TEXT = "Não foi possível parar agora — verifique sua conexão e tente de novo.";
-/** While the back end could not say whether an entry of the profile is open. */
-export const RUNNING_UNCHECKED_TEXT = "Não conseguimos verificar se há um apontamento em andamento — tentando de novo sozinho.";
 
 export type TimerMode = "idle" | "paused" | "running";
 
