@@ -296,7 +296,8 @@ describe("the offline queue against the local back end", () => {
   it("a record without its end is a running session for the sync as for the reader", async () => {
     const account = await createAccount();
     const { queue, double } = await signedInPage(account);
-    const { endedAt: _, ...withoutEnd } = pendingRecord(account);
+    const withoutEnd: Partial<PendingTimerSession> = pendingRecord(account);
+    delete withoutEnd.endedAt;
     double.storeFiles.set("queue.dat", { pending_timer_session: withoutEnd });
     expect(await queue.readPendingSession(account.userId)).toMatchObject({ endedAt: null });
     expect(await queue.syncPendingSession(account.userId)).toMatchObject({ status: "synced-running" });

@@ -291,11 +291,14 @@ describe("useTimer over scripted answers", () => {
     expect(result.current).toMatchObject({ mode: "running", project: { id: "p1" } });
   });
 
-  it("follows every change of its profile's entries, and leaves no interval behind when its owner goes away", async () => {
-    const { unmount } = await mountTimer();
+  it("follows every change of its profile's entries, and leaves no interval nor running flag behind when its owner goes away", async () => {
+    records.fetchRunningEntry.mockResolvedValue(entryRow());
+    const { result, unmount } = await mountTimer();
     expect(feed.name).toBe("time_entries:u1");
     expect(feed.binding).toEqual({ event: "*", table: "time_entries", filter: "profile_id=eq.u1" });
+    expect([result.current.mode, timerModule.timerRunningFlag.current]).toEqual(["running", true]);
     unmount();
     expect(vi.getTimerCount()).toBe(0);
+    expect(timerModule.timerRunningFlag.current).toBe(false);
   });
 });
