@@ -180,7 +180,7 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
     if (ids.current.profileId !== profile || stateRef.current.hasPendingSync) return;
     if (row) update(adoptedEntry(row));
     else if (idleWhenNone || stateRef.current.entryId) update({ ...IDLE, runningEntryUnchecked: unchecked });
-    else update({ runningEntryUnchecked: false });
+    else if (stateRef.current.runningEntryUnchecked) update({ runningEntryUnchecked: false });
   };
   const refreshRef = useRef(refreshFromServer);
   refreshRef.current = refreshFromServer;
