@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uintmax_t kSizeLimit = 1 << 20;
+constexpr UnpackLimits kLimits{.bytes = 1 << 20, .entries = 64};
 
 void check(bool condition) {
   if (!condition) __builtin_trap();
@@ -77,7 +77,7 @@ void write_archive(const std::uint8_t* data, std::size_t size, const fs::path& p
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Sandbox& box = sandbox();
   write_archive(data, size, box.archive);
-  const bool unpacked = unpack_tar_gz(box.archive, box.destination, kSizeLimit).ok();
+  const bool unpacked = unpack_tar_gz(box.archive, box.destination, kLimits).ok();
 
   // Nothing was written beside the folder or above it.
   check(names_in(box.top) == std::set<std::string>{"a", "sentinel"});
@@ -89,9 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const fs::path root = fs::canonical(box.destination);
   std::uintmax_t written = 0;
+  std::uintmax_t entries = 0;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
        ++it) {
     const auto type = it->symlink_status().type();
+    // Folders may come without entries of their own, on the way to a file.
+    if (type != fs::file_type::directory) ++entries;
     check(type == fs::file_type::regular || type == fs::file_type::directory ||
           type == fs::file_type::symlink);
     if (type == fs::file_type::regular) written += it->file_size();
@@ -104,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path followed = fs::weakly_canonical(it->path(), ec);
     if (!ec) check(inside(followed, root));
   }
-  if (unpacked) check(written <= kSizeLimit);
+  if (unpacked) check(written <= kLimits.bytes && entries <= kLimits.entries);
   fs::remove_all(box.destination);
   return 0;
 }
