@@ -38,11 +38,12 @@ it(
       const report = await runFaultSequence(seed, users);
       total = addCounts(total, report.counts);
       const faulty = report.stopped !== undefined || Object.values(report.counts).some((value) => value > 0);
-      if (faulty || process.env.FAULT_CYCLE_LOG) failing.push(report);
+      if (faulty) failing.push(report);
+      // As each ends, so that a long run shows what it found so far.
+      if (faulty || process.env.FAULT_CYCLE_LOG) console.info(reportText(report));
     }
-    for (const report of failing) console.info(reportText(report));
-    expect(failing.filter((report) => report.stopped).map((report) => report.seed)).toEqual([]);
     console.info(`${count} fault sequences from seed ${firstSeed}:`, total);
+    expect(failing.filter((report) => report.stopped).map((report) => report.seed)).toEqual([]);
     const asserted = Object.fromEntries(Object.entries(total).filter(([key]) => !STILL_OPEN.includes(key as keyof FaultCounts)));
     expect(asserted).toEqual(Object.fromEntries(Object.keys(asserted).map((key) => [key, 0])));
   },
