@@ -83,7 +83,12 @@ class FaultSequence {
   private async mount(): Promise<void> {
     const user = this.users[this.signedIn]!;
     const page = this.page;
-    this.projects = await page.projects.fetchProjects().catch(() => this.projects);
+    // The list as the panel last read it, when the back end does not give it now.
+    const listed = page.projects.fetchProjects().then(
+      (projects) => (this.projects = projects),
+      () => undefined,
+    );
+    await within(listed, PRESS_ANSWER_MS);
     this.hook = renderHook(() => page.timer.useTimer(user.userId, user.orgId), { wrapper: StrictMode });
     await eventually(() => !this.timer().loading, PRESS_ANSWER_MS).catch(() => {
       this.unanswered++;
@@ -153,7 +158,9 @@ class FaultSequence {
           return void this.log.push(`  skipped: the timer is ${timer.mode}`);
         }
         const at = await this.press(step.kind, (t) => (step.kind === "pause" ? t.pause() : t.finalize()));
-        this.endSession(at);
+        // A stop that failed says so and leaves the timer running: the user goes on working.
+        if (this.timer().mode === "running") this.log.push(`  still running: ${this.timer().error ?? "no error shown"}`);
+        else this.endSession(at);
         return;
       }
       case "cut":
