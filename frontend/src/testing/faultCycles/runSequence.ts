@@ -215,6 +215,8 @@ class FaultSequence {
       if (index !== this.signedIn && !(await this.switchTo(index))) continue;
       await this.waitForQueue();
       if (this.open.has(index)) {
+        // Back online, the panel may take a read to show the session again.
+        await eventually(() => this.timer().mode === "running", PRESS_ANSWER_MS).catch(() => undefined);
         if (this.timer().mode === "running") {
           this.endSession(await this.press("finalise", (t) => t.finalize()));
         } else {
