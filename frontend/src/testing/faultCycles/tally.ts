@@ -37,6 +37,7 @@ export function addCounts(a: FaultCounts, b: FaultCounts): FaultCounts {
 
 // A stamp is taken when the press's turn comes, a little after the press.
 const SLACK_MS = 2_000;
+const SAME_START_MS = 1_000;
 
 const startOf = (entry: EntryRecord) => Date.parse(entry.started_at);
 const endOf = (entry: EntryRecord) => (entry.ended_at === null ? Infinity : Date.parse(entry.ended_at));
@@ -51,19 +52,21 @@ function books(entry: EntryRecord, session: WorkedSession): boolean {
 export function tally(sessions: WorkedSession[], entries: EntryRecord[], unansweredPresses: number): FaultCounts {
   const counts = { ...NO_FAULTS, unansweredPresses };
   // Each entry is the booking of the session of its profile that started nearest to it.
-  const bookings = new Map<WorkedSession, number>(sessions.map((session) => [session, 0]));
+  const bookings = new Map<WorkedSession, EntryRecord[]>(sessions.map((session) => [session, []]));
   for (const entry of entries) {
     const candidates = sessions.filter((session) => session.profileId === entry.profile_id && books(entry, session));
     const distance = (session: WorkedSession) => Math.abs(startOf(entry) - session.startMs);
     const nearest = candidates.sort((a, b) => distance(a) - distance(b))[0];
-    if (nearest) bookings.set(nearest, bookings.get(nearest)! + 1);
+    if (nearest) bookings.get(nearest)!.push(entry);
     else if (sessions.some((session) => session.profileId !== entry.profile_id && books(entry, session))) {
       counts.bookedToAnotherUser++;
     }
   }
   for (const booked of bookings.values()) {
-    if (booked === 0) counts.lost++;
-    counts.bookedTwice += Math.max(0, booked - 1);
+    if (booked.length === 0) counts.lost++;
+    // A session split in two at a failed stop is booked once; the same start sent twice is not.
+    const starts = booked.map(startOf).sort((a, b) => a - b);
+    counts.bookedTwice += starts.filter((start, i) => i > 0 && start - starts[i - 1]! < SAME_START_MS).length;
   }
   const profiles = new Set(entries.map((entry) => entry.profile_id));
   for (const profile of profiles) {
