@@ -48,6 +48,7 @@ class PanelWindow final : public BackendWindow {
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
   Status require_window() const;
+  void fit_to_dpi(UINT dpi, const RECT* suggested);
   void defer_focus_loss();
   void cancel_focus_loss();
 
