@@ -1,6 +1,6 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { StrictMode } from "react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import {
   adminClient,
   closePages,
@@ -14,6 +14,7 @@ import {
 
 afterEach(async () => {
   cleanup();
+  vi.restoreAllMocks();
   await closePages();
 });
 
@@ -53,6 +54,8 @@ async function suggestionsPage(account: Account) {
   };
   return { page, current, send, workOn, startTimerOn };
 }
+
+const waitFor = (milliseconds: number) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 
 describe("document suggestions against the local back end", () => {
   it("accepting a switch ends the running entry and opens one on the suggested project's first active stage", async () => {
@@ -120,5 +123,29 @@ describe("document suggestions against the local back end", () => {
     expect(booked).toHaveLength(1);
     expect(booked[0]).toMatchObject({ project_id: project!.id, stage_id: firstActive, org_id: account.orgId, is_manual: false });
     expect([Date.parse(booked[0]!.started_at), Date.parse(booked[0]!.ended_at!)]).toEqual([T, T + 240_000]);
+  });
+
+  it("closing the document of the running project tells the time booked, also while the hidden panel's clock ticks once a minute", async () => {
+    vi.spyOn(document, "visibilityState", "get").mockReturnValue("hidden");
+    const account = await createAccount();
+    const [project] = account.projects as [Account["projects"][0]];
+    const docTitle = `${project.name}.rvt`;
+    const { page, current, send, workOn } = await suggestionsPage(account);
+    await workOn(docTitle);
+    await act(() => current().acceptStart());
+    expect(current().timer.mode).toBe("running");
+    await waitFor(2_000);
+    // away from a second's edge, so that the stop's own instant cannot cross one
+    const startedAt = Date.parse(current().timer.startedAt!);
+    await eventually(() => (Date.now() - startedAt) % 1_000 > 200 && (Date.now() - startedAt) % 1_000 < 800);
+    send("doc-closed", docTitle);
+    const saved = () => page.double.notices().filter((notice) => notice.title === "Apontamento salvo");
+    await eventually(() => current().timer.mode === "idle" && saved().length > 0);
+
+    const [entry] = await entriesOf(account.userId);
+    const bookedMs = Date.parse(entry!.ended_at!) - Date.parse(entry!.started_at);
+    expect(bookedMs).toBeGreaterThanOrEqual(2_000);
+    const booked = page.timer.formatElapsed(bookedMs);
+    expect(saved()).toEqual([{ title: "Apontamento salvo", body: `Você trabalhou ${booked} no projeto "${project.name}".` }]);
   });
 });

@@ -266,14 +266,16 @@ describe("document suggestions: a document closing", () => {
   it.each<[string, "stopped" | "refused", FakeTimerState["mode"]]>([
     ["the stop succeeds", "stopped", "idle"],
     ["the back end refuses the stop", "refused", "running"],
-  ])("while its project runs, the entry is finalised and the notice carries the label from before the stop: %s", async (_name, stop, mode) => {
+  ])("while its project runs, the entry is finalised and the notice carries the time elapsed at the stop: %s", async (_name, stop, mode) => {
     const page = await mount(runningOn(casaNova));
     page.script.stop = stop;
     await page.changed(CASA, 0, 15);
+    // the timer has not rendered since 09:00, as while the panel is hidden
+    vi.setSystemTime(T + 47_000);
     await page.closed(CASA);
     expect(page.script.calls).toEqual(["finalize"]);
     expect(page.current().timer.mode).toBe(mode);
-    expect(bridge.notices()).toEqual([{ title: "Apontamento salvo", body: "Você trabalhou 01:02:03 no projeto \"Casa Nova\"." }]);
+    expect(bridge.notices()).toEqual([{ title: "Apontamento salvo", body: "Você trabalhou 01:02:50 no projeto \"Casa Nova\"." }]);
     // the record went: the same name starts a span of its own
     page.script.stop = "stopped";
     await act(() => page.current().timer.pause());

@@ -3,7 +3,7 @@ import { listenUntilStopped, showPanel } from "../../platform";
 import { notifyIfPermitted } from "../idle";
 import { fetchProjectsForPeriod, PROJECT_REFRESH_INTERVAL_MS, type ActiveProject } from "../projects";
 import { insertCompletedEntry } from "../records";
-import { setTrayIcon, type Timer } from "../timer";
+import { formatElapsed, setTrayIcon, type Timer } from "../timer";
 import { activityLongEnough, trackDocument, type ActivityTable, type DocumentActivity } from "./documentActivity";
 import { readEventTime } from "./eventTime";
 import { useRendered } from "./useRendered";
@@ -110,7 +110,8 @@ export function useDocumentSuggestions(timer: Timer, profileId?: string | null, 
       const project = activity.matchedProject;
       const timerNow = latestTimer.current;
       if (project && timerNow.mode === "running" && timerNow.project?.id === project.id) {
-        const label = timerNow.elapsedLabel;
+        // the time booked, not the clock's last tick: hidden, the panel renders once a minute
+        const label = timerNow.startedAt ? formatElapsed(Date.now() - Date.parse(timerNow.startedAt)) : timerNow.elapsedLabel;
         try {
           await timerNow.finalize();
         } catch {

@@ -45,6 +45,8 @@ export interface Timer {
   project: TimerProject | null;
   hasPendingSync: boolean;
   error: string | null;
+  /** When the timed session began; null while none runs. */
+  startedAt: string | null;
   elapsedLabel: string;
   selectProject(project: ActiveProject): void;
   clearProject(): void;
@@ -363,6 +365,7 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
     project: state.project,
     hasPendingSync: state.hasPendingSync,
     error: state.error,
+    startedAt: state.startedAt,
     elapsedLabel: state.startedAt ? formatElapsed(state.now - Date.parse(state.startedAt)) : "00:00:00",
     selectProject,
     clearProject,
