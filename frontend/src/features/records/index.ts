@@ -12,3 +12,4 @@ export {
   type TimeEntryColumns,
   type TimeEntryRow,
 } from "./timeEntries";
+export { fetchOwnEntriesInSpan, type EntryTimes } from "./ownEntriesInSpan";
