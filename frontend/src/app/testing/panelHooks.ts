@@ -123,6 +123,6 @@ vi.mock("../../features/idle", () => ({ useIdleAutoPause: doubles.useIdleAutoPau
 vi.mock("../../features/updates", () => ({ useUpdater: doubles.useUpdater }));
 vi.mock("../../features/demo", () => ({ useDemoHint: doubles.useDemoHint }));
 // the panel's one back-end call, its sign-out, and the timer card's project list
-vi.mock("../../backend/backendClient", () => ({ backendClient: {} }));
+vi.mock("../../backend/backendClient", () => ({ backendClient: {}, SESSION_ITEM_KEY: "sb-local-auth-token" }));
 vi.mock("../../backend/signOut", () => ({ signOut: vi.fn(async () => undefined) }));
 vi.mock("../../features/projects/fetchProjects", () => ({ fetchProjects: vi.fn(async () => []) }));
