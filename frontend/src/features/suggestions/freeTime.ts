@@ -41,7 +41,7 @@ const timeOf = (text: string | null) => (text === null ? Number.POSITIVE_INFINIT
 export async function freeTimeIn(profileId: string, span: TimeSpan): Promise<TimeSpan[]> {
   const entries = await fetchOwnEntriesInSpan(profileId, isoText(span.start), isoText(span.end));
   // a queue that cannot be read holds nothing this page could have queued
-  const queued = await readPendingSession().catch(() => null);
+  const queued = await readPendingSession(profileId).catch(() => null);
   const covered = entries.map((entry) => ({ start: timeOf(entry.started_at), end: timeOf(entry.ended_at) }));
   if (queued) covered.push({ start: timeOf(queued.startedAt), end: timeOf(queued.endedAt) });
   return uncoveredParts(span, covered).filter((part) => part.end - part.start >= LEAST_FREE_PART_MS);
