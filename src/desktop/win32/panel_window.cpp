@@ -1,5 +1,6 @@
 #include "desktop/win32/panel_window.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "desktop/win32/icon_handle.hpp"
@@ -257,6 +258,19 @@ Status PanelWindow::move(PhysicalPosition position) {
     return Error{os::system_error_text(static_cast<int>(GetLastError()))};
   }
   return {};
+}
+
+Result<PhysicalRect> PanelWindow::work_area_at(PhysicalPosition point) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  HMONITOR monitor = MonitorFromPoint(POINT{point.x, point.y}, MONITOR_DEFAULTTONEAREST);
+  if (monitor == nullptr || !GetMonitorInfoW(monitor, &info)) {
+    return Error{os::system_error_text(static_cast<int>(GetLastError()))};
+  }
+  const RECT& work = info.rcWork;
+  return PhysicalRect{{work.left, work.top},
+                      {static_cast<std::uint32_t>(std::max(0L, work.right - work.left)),
+                       static_cast<std::uint32_t>(std::max(0L, work.bottom - work.top))}};
 }
 
 core::WindowControl& PanelWindow::control() {

@@ -31,6 +31,7 @@ class PanelWindow final : public BackendWindow {
   Status hide() override;
   Status focus() override;
   Status move(PhysicalPosition position) override;
+  Result<PhysicalRect> work_area_at(PhysicalPosition point) override;
 
   core::WindowControl& control() override;
   std::string page_url() override { return {}; }

@@ -156,10 +156,16 @@ left_clicks_place_and_toggle_the_panel_and_a_focus_loss_hides_it() {
   start_program
   panel_hidden || fail "the panel is shown at start"
   [[ $(panel_size) == 360x540 ]] || fail "the panel is $(panel_size), not 360x540"
-  # Its horizontal middle on the icon's left edge, its bottom 8 pixels above the icon.
+  # Its horizontal middle on the icon's left edge, its bottom 8 pixels above
+  # the icon, then kept inside the work area the window manager publishes: the
+  # tray is in the bottom-right corner, so the panel's right edge is the area's.
+  local area_x area_y area_w area_h
+  read -r area_x area_y area_w area_h < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
   local x=$((icon_x - 180)) y=$((icon_y - 540 - 8))
-  ((x < 0)) && x=0
-  ((y < 0)) && y=0
+  ((x + 360 > area_x + area_w)) || fail "the icon at $icon_x is not in the corner: nothing to keep inside"
+  x=$((area_x + area_w - 360))
+  ((y + 540 > area_y + area_h)) && y=$((area_y + area_h - 540))
+  ((y < area_y)) && y=$area_y
 
   click 1
   eventually 5 panel_shown || fail "a left click did not show the panel"

@@ -172,6 +172,27 @@ TEST(Win32Panel, TheContextsPanelIsAHiddenTopMostToolPopupOfItsSize) {
   EXPECT_EQ(window->is_visible().value(), false);
 }
 
+// The screen's work area as Windows keeps it for the primary monitor, at a
+// point on it and at one far beyond every monitor (the nearest is taken).
+TEST(Win32Panel, TheWorkAreaAtAPointIsItsMonitorsLessTheTaskBars) {
+  auto app = make_app();
+  app->on_loop_ready();
+  auto window = app->find_window("panel");
+  ASSERT_NE(window, nullptr);
+  RECT work;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  const PhysicalRect expected{{work.left, work.top},
+                              {static_cast<std::uint32_t>(work.right - work.left),
+                               static_cast<std::uint32_t>(work.bottom - work.top)}};
+  EXPECT_GT(expected.size.width, 0u);
+  for (PhysicalPosition point : {PhysicalPosition{work.right - 1, work.bottom - 1},
+                                 PhysicalPosition{work.right + 5000, work.bottom + 5000}}) {
+    auto area = window->work_area_at(point);
+    ASSERT_TRUE(area) << area.error().message;
+    EXPECT_EQ(area.value(), expected) << point.x << "," << point.y;
+  }
+}
+
 TEST(Win32Panel, LosingTheFocusToAnotherWindowIsReportedAndGainingItToo) {
   auto app = make_app();
   app->on_loop_ready();
