@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <future>
+#include <numeric>
 #include <thread>
 
 #include "desktop/bridge_protocol.hpp"
+#include "desktop/page_outbox.hpp"
 #include "desktop/page_scripts.hpp"
 #include "desktop/services/services.hpp"
+#include "support/eventually.hpp"
 #include "support/fake_desktop.hpp"
 #include "support/files.hpp"
 #include "support/user_data.hpp"
@@ -53,10 +57,24 @@ class RecordingWindow final : public BackendWindow {
   void call_page_function(const std::string& function, const std::string& argument,
                           std::function<void()> done) override {
     log_->push_back(label() + " " + function + " " + argument);
-    done();
+    if (busy) {
+      unfinished.push_back(std::move(done));
+    } else {
+      done();
+    }
+  }
+  // The page runs what it was given and takes its calls at once again.
+  void catch_up() {
+    busy = false;
+    auto calls = std::move(unfinished);
+    unfinished.clear();
+    for (auto& done : calls) done();
   }
 
   std::string url = "tandem://localhost/index.html";
+  // A busy page leaves its calls unfinished until catch_up.
+  bool busy = false;
+  std::vector<std::function<void()>> unfinished;
 
  private:
   RecordingWindowControl control_;
@@ -333,6 +351,91 @@ TEST(DesktopApp, AnEventReachesThePagesThatListenAndTheNativeListenersOnTheMainL
   f.app->run_posted();
   EXPECT_TRUE(f.app->log->empty());
   EXPECT_EQ(native.size(), 2u);
+}
+
+// The payloads of the events the page was given, in order.
+std::vector<int> event_numbers(const CallLog& log) {
+  std::vector<int> numbers;
+  const std::string prefix = std::string("panel ") + PAGE_EVENT_FUNCTION + " ";
+  for (const auto& line : log) {
+    if (line.rfind(prefix, 0) != 0) continue;
+    numbers.push_back(Json::parse(line.substr(prefix.size()))["message"]["payload"].get<int>());
+  }
+  return numbers;
+}
+
+TEST(DesktopApp, ASenderWaitsWhileAPageIsNotTakingItsEventsAndNoEventIsLost) {
+  Fixture f;
+  f.app->on_loop_ready();
+  f.app->message("panel", page_started(*f.app));
+  f.app->message("panel", call(*f.app, 1, "plugin:event|listen",
+                               Json{{"event", "vemra://revit-event"}, {"handler", 7}}));
+  f.app->run_posted();
+  f.app->log->clear();
+  f.app->window("panel").busy = true;
+
+  constexpr int kEvents = 1000;
+  std::atomic<int> sent = 0;
+  std::thread sender([&] {
+    for (int n = 0; n < kEvents; ++n) {
+      (void)f.app->emit_to_all("vemra://revit-event", Json(n));
+      ++sent;
+    }
+  });
+  // The main loop runs on and the sender stops at the budget's bound.
+  const auto stalled = [&] {
+    f.app->run_posted();
+    return sent == static_cast<int>(EventBudget::MAX_EVENTS);
+  };
+  EXPECT_TRUE(testing::eventually(stalled));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  f.app->run_posted();
+  EXPECT_EQ(sent, static_cast<int>(EventBudget::MAX_EVENTS));
+
+  // Once the page takes its events again, every one arrives, in order, once.
+  const auto all_run = [&] {
+    f.app->run_posted();
+    f.app->window("panel").catch_up();
+    f.app->run_posted();
+    return sent == kEvents && event_numbers(*f.app->log).size() == kEvents;
+  };
+  EXPECT_TRUE(testing::eventually(all_run, std::chrono::seconds(10), std::chrono::milliseconds(1)));
+  sender.join();
+  std::vector<int> expected(kEvents);
+  std::iota(expected.begin(), expected.end(), 0);
+  EXPECT_EQ(event_numbers(*f.app->log), expected);
+}
+
+TEST(DesktopApp, APageLoadThatGoesAwayReleasesTheSendersThatWaitedForIt) {
+  Fixture f;
+  f.app->on_loop_ready();
+  f.app->message("panel", page_started(*f.app));
+  f.app->message("panel", call(*f.app, 1, "plugin:event|listen",
+                               Json{{"event", "vemra://revit-event"}, {"handler", 7}}));
+  f.app->run_posted();
+  f.app->window("panel").busy = true;
+
+  constexpr int kEvents = 200;
+  std::atomic<int> sent = 0;
+  std::thread sender([&] {
+    for (int n = 0; n < kEvents; ++n) {
+      (void)f.app->emit_to_all("vemra://revit-event", Json(n));
+      ++sent;
+    }
+  });
+  EXPECT_TRUE(testing::eventually([&] {
+    f.app->run_posted();
+    return sent == static_cast<int>(EventBudget::MAX_EVENTS);
+  }));
+  // The page loads again and never finishes the calls of the load before.
+  f.app->message("panel", page_started(*f.app, "load-2"));
+  EXPECT_TRUE(testing::eventually([&] {
+    f.app->run_posted();
+    return sent == kEvents;
+  }));
+  sender.join();
+  f.app->run_posted();
+  EXPECT_EQ(f.app->window("panel").unfinished.size(), PageOutbox::MAX_IN_FLIGHT);
 }
 
 TEST(DesktopApp, AnAnswerReachesOnlyThePageLoadThatAsked) {
