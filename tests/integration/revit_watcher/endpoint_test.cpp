@@ -281,14 +281,14 @@ TEST(Endpoint, KeepsABoundOnSilentConnectionsClosingTheIdlestFirst) {
     silent.push_back(std::make_unique<LoopbackClient>(endpoint.port()));
     ASSERT_TRUE(silent.back()->connected()) << i;
   }
-  // Each connection beyond the bound closes the one idle longest: the oldest
+  ASSERT_EQ(status_of(endpoint.exchange(post(endpoint.host(), "7"))), 200);
+  EXPECT_EQ(endpoint.take_sent(), std::vector<std::string>{"vemra://revit-event 7"});
+  // Each connection beyond the bound closed the one idle longest: the oldest
   // ones here, long before their head's deadline.
   for (int i = 0; i < 200 - 8; ++i) {
     EXPECT_EQ(silent[i]->read_to_end(), "") << i;
     ASSERT_TRUE(silent[i]->closed_by_peer()) << i;
   }
-  EXPECT_EQ(status_of(endpoint.exchange(post(endpoint.host(), "7"))), 200);
-  EXPECT_EQ(endpoint.take_sent(), std::vector<std::string>{"vemra://revit-event 7"});
 }
 
 // CRC-32 of the gzip trailer.
