@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <future>
@@ -353,57 +354,82 @@ TEST(DesktopApp, AnEventReachesThePagesThatListenAndTheNativeListenersOnTheMainL
   EXPECT_EQ(native.size(), 2u);
 }
 
-// The payloads of the events the page was given, in order.
+bool is_page_event(const std::string& line) {
+  return line.rfind(std::string("panel ") + PAGE_EVENT_FUNCTION + " ", 0) == 0;
+}
+
+// The numbers of the events the page was given, in order.
 std::vector<int> event_numbers(const CallLog& log) {
   std::vector<int> numbers;
   const std::string prefix = std::string("panel ") + PAGE_EVENT_FUNCTION + " ";
   for (const auto& line : log) {
-    if (line.rfind(prefix, 0) != 0) continue;
-    numbers.push_back(Json::parse(line.substr(prefix.size()))["message"]["payload"].get<int>());
+    if (!is_page_event(line)) continue;
+    numbers.push_back(
+        Json::parse(line.substr(prefix.size()))["message"]["payload"]["n"].get<int>());
   }
   return numbers;
 }
 
 TEST(DesktopApp, ASenderWaitsWhileAPageIsNotTakingItsEventsAndNoEventIsLost) {
-  Fixture f;
-  f.app->on_loop_ready();
-  f.app->message("panel", page_started(*f.app));
-  f.app->message("panel", call(*f.app, 1, "plugin:event|listen",
-                               Json{{"event", "vemra://revit-event"}, {"handler", 7}}));
-  f.app->run_posted();
-  f.app->log->clear();
-  f.app->window("panel").busy = true;
+  struct Case {
+    const char* name;
+    std::size_t filler;  // bytes of text in each event
+    int events;
+    int sent_before_waiting;
+  } const cases[] = {
+      {"small events: as many as the budget counts", 0, 1000,
+       static_cast<int>(EventBudget::MAX_EVENTS)},
+      {"large events: as many as its bytes hold", 1000000, 10, 8},
+      {"an event larger than the whole budget: one at a time", 9 << 20, 2, 1},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    f.app->on_loop_ready();
+    f.app->message("panel", page_started(*f.app));
+    f.app->message("panel", call(*f.app, 1, "plugin:event|listen",
+                                 Json{{"event", "vemra://revit-event"}, {"handler", 7}}));
+    f.app->run_posted();
+    f.app->log->clear();
+    f.app->window("panel").busy = true;
 
-  constexpr int kEvents = 1000;
-  std::atomic<int> sent = 0;
-  std::thread sender([&] {
-    for (int n = 0; n < kEvents; ++n) {
-      (void)f.app->emit_to_all("vemra://revit-event", Json(n));
-      ++sent;
+    std::atomic<int> sent = 0;
+    std::thread sender([&] {
+      const std::string filler(c.filler, 'f');
+      for (int n = 0; n < c.events; ++n) {
+        (void)f.app->emit_to_all("vemra://revit-event", Json{{"n", n}, {"filler", filler}});
+        ++sent;
+      }
+    });
+    // The main loop runs on, and the sender stops at the budget's bound.
+    EXPECT_TRUE(testing::eventually([&] {
+      f.app->run_posted();
+      return sent == c.sent_before_waiting;
+    })) << c.name
+        << ": " << sent;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    f.app->run_posted();
+    EXPECT_EQ(sent, c.sent_before_waiting) << c.name;
+
+    // Once the page takes its events again, every one arrives, in order, once.
+    const bool all_run = testing::eventually(
+        [&] {
+          f.app->run_posted();
+          f.app->window("panel").catch_up();
+          f.app->run_posted();
+          return sent == c.events &&
+                 std::count_if(f.app->log->begin(), f.app->log->end(), is_page_event) == c.events;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(1));
+    EXPECT_TRUE(all_run) << c.name;
+    if (!all_run) {
+      sender.detach();
+      return;
     }
-  });
-  // The main loop runs on and the sender stops at the budget's bound.
-  const auto stalled = [&] {
-    f.app->run_posted();
-    return sent == static_cast<int>(EventBudget::MAX_EVENTS);
-  };
-  EXPECT_TRUE(testing::eventually(stalled));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  f.app->run_posted();
-  EXPECT_EQ(sent, static_cast<int>(EventBudget::MAX_EVENTS));
-
-  // Once the page takes its events again, every one arrives, in order, once.
-  const auto all_run = [&] {
-    f.app->run_posted();
-    f.app->window("panel").catch_up();
-    f.app->run_posted();
-    return sent == kEvents && event_numbers(*f.app->log).size() == kEvents;
-  };
-  EXPECT_TRUE(testing::eventually(all_run, std::chrono::seconds(10), std::chrono::milliseconds(1)));
-  sender.join();
-  std::vector<int> expected(kEvents);
-  std::iota(expected.begin(), expected.end(), 0);
-  EXPECT_EQ(event_numbers(*f.app->log), expected);
+    sender.join();
+    std::vector<int> expected(c.events);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(event_numbers(*f.app->log), expected) << c.name;
+  }
 }
 
 TEST(DesktopApp, APageLoadThatGoesAwayReleasesTheSendersThatWaitedForIt) {
@@ -419,7 +445,7 @@ TEST(DesktopApp, APageLoadThatGoesAwayReleasesTheSendersThatWaitedForIt) {
   std::atomic<int> sent = 0;
   std::thread sender([&] {
     for (int n = 0; n < kEvents; ++n) {
-      (void)f.app->emit_to_all("vemra://revit-event", Json(n));
+      (void)f.app->emit_to_all("vemra://revit-event", Json{{"n", n}});
       ++sent;
     }
   });
