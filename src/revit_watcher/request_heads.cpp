@@ -34,7 +34,7 @@ int poll_timeout_ms(const std::vector<Clock::time_point>& deadlines, Clock::time
   const auto earliest = *std::min_element(deadlines.begin(), deadlines.end());
   if (earliest <= now) return 0;
   const auto wait = std::chrono::ceil<std::chrono::milliseconds>(earliest - now).count();
-  return static_cast<int>(std::min<long long>(wait, 60 * 1000));
+  return static_cast<int>(std::min<long long>(wait, 60000));
 }
 
 }  // namespace
@@ -97,22 +97,26 @@ void RequestHeads::run() {
     const bool accepting = has_room_for_arrivals();
     fds.clear();
     deadlines.clear();
-    fds.push_back(pollfd{wake_, POLLIN, 0});
+    const bool waking = wake_ != INVALID_SOCKET;
+    if (waking) fds.push_back(pollfd{wake_, POLLIN, 0});
+    const std::size_t listener_at = fds.size();
     if (accepting) fds.push_back(pollfd{listener_, POLLIN, 0});
     const std::size_t first_connection = fds.size();
     for (const auto& connection : waiting_) {
       fds.push_back(pollfd{connection.sock, POLLIN, 0});
       deadlines.push_back(connection.deadline);
     }
-    if (wake_ == INVALID_SOCKET) fds.front().events = 0;
 
-    const int ready = poll(fds.data(), fds.size(), poll_timeout_ms(deadlines, Clock::now()));
+    int timeout = poll_timeout_ms(deadlines, Clock::now());
+    // Without a wake-up socket, stopping and freed room are noticed by looking again.
+    if (!waking && (timeout < 0 || timeout > 100)) timeout = 100;
+    const int ready = poll(fds.data(), fds.size(), timeout);
     if (ready < 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       continue;
     }
     const auto now = Clock::now();
-    if ((fds.front().revents & POLLIN) != 0) {
+    if (waking && (fds.front().revents & POLLIN) != 0) {
       char drained[16];
       (void)httplib::detail::read_socket(wake_, drained, sizeof drained, 0);
     }
@@ -135,7 +139,7 @@ void RequestHeads::run() {
     waiting_.resize(kept);
 
     if (accepting) {
-      const short listener_events = fds[1].revents;
+      const short listener_events = fds[listener_at].revents;
       if ((listener_events & (POLLERR | POLLNVAL)) != 0) break;
       if ((listener_events & POLLIN) != 0) accept_one(now);
     }

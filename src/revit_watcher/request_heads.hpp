@@ -32,7 +32,7 @@ struct HeadLimits {
   // Arrived requests not yet taken; while this many wait, no connection is
   // accepted (they wait in the listen backlog).
   std::size_t max_arrived = 64;
-  std::size_t max_head_bytes = 64 * 1024;
+  std::size_t max_head_bytes = std::size_t{64} << 10;
 };
 
 // Accepts the connections of a listening socket and reads their request heads
