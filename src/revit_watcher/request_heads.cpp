@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "os/socket_wait.hpp"
+
 namespace vemra::revit_watcher {
 namespace {
 
@@ -87,7 +89,7 @@ bool RequestHeads::has_room_for_arrivals() {
 }
 
 void RequestHeads::run() {
-  std::vector<pollfd> fds;
+  std::vector<os::SocketWait> fds;
   std::vector<Clock::time_point> deadlines;
   for (;;) {
     {
@@ -98,25 +100,27 @@ void RequestHeads::run() {
     fds.clear();
     deadlines.clear();
     const bool waking = wake_ != INVALID_SOCKET;
-    if (waking) fds.push_back(pollfd{wake_, POLLIN, 0});
+    const auto wait_on = [&](socket_t sock) {
+      fds.push_back(os::SocketWait{.socket = static_cast<os::SocketHandle>(sock)});
+    };
+    if (waking) wait_on(wake_);
     const std::size_t listener_at = fds.size();
-    if (accepting) fds.push_back(pollfd{listener_, POLLIN, 0});
+    if (accepting) wait_on(listener_);
     const std::size_t first_connection = fds.size();
     for (const auto& connection : waiting_) {
-      fds.push_back(pollfd{connection.sock, POLLIN, 0});
+      wait_on(connection.sock);
       deadlines.push_back(connection.deadline);
     }
 
     int timeout = poll_timeout_ms(deadlines, Clock::now());
     // Without a wake-up socket, stopping and freed room are noticed by looking again.
     if (!waking && (timeout < 0 || timeout > 100)) timeout = 100;
-    const int ready = poll(fds.data(), fds.size(), timeout);
-    if (ready < 0) {
+    if (!os::wait_until_readable(fds, timeout)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       continue;
     }
     const auto now = Clock::now();
-    if (waking && (fds.front().revents & POLLIN) != 0) {
+    if (waking && fds.front().readable) {
       char drained[16];
       (void)httplib::detail::read_socket(wake_, drained, sizeof drained, 0);
     }
@@ -124,7 +128,8 @@ void RequestHeads::run() {
     // In the order accepted, so that heads completing together keep that order.
     std::vector<bool> finished(waiting_.size(), false);
     for (std::size_t i = 0; i < waiting_.size(); ++i) {
-      if (fds[first_connection + i].revents != 0) {
+      const auto& found = fds[first_connection + i];
+      if (found.readable || found.failed) {
         finished[i] = read_from(waiting_[i], now);
       }
       if (!finished[i] && now >= waiting_[i].deadline) {
@@ -139,9 +144,8 @@ void RequestHeads::run() {
     waiting_.resize(kept);
 
     if (accepting) {
-      const short listener_events = fds[listener_at].revents;
-      if ((listener_events & (POLLERR | POLLNVAL)) != 0) break;
-      if ((listener_events & POLLIN) != 0) accept_one(now);
+      if (fds[listener_at].failed) break;
+      if (fds[listener_at].readable) accept_one(now);
     }
   }
   for (const auto& connection : waiting_) close_connection(connection.sock);
