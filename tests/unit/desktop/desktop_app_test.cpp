@@ -370,6 +370,29 @@ std::vector<int> event_numbers(const CallLog& log) {
   return numbers;
 }
 
+// The panel's page listening on the document channel, and too busy to run
+// any of its calls until the test says so.
+void listen_on_a_busy_panel(Fixture& f) {
+  f.app->on_loop_ready();
+  f.app->message("panel", page_started(*f.app));
+  f.app->message("panel", call(*f.app, 1, "plugin:event|listen",
+                               Json{{"event", "vemra://revit-event"}, {"handler", 7}}));
+  f.app->run_posted();
+  f.app->log->clear();
+  f.app->window("panel").busy = true;
+}
+
+// Numbered events with `filler` bytes of text each, sent from a thread of its own.
+std::thread send_from_a_thread(Fixture& f, int events, std::size_t filler, std::atomic<int>& sent) {
+  return std::thread([&f, events, filler, &sent] {
+    const std::string text(filler, 'f');
+    for (int n = 0; n < events; ++n) {
+      (void)f.app->emit_to_all("vemra://revit-event", Json{{"n", n}, {"filler", text}});
+      ++sent;
+    }
+  });
+}
+
 TEST(DesktopApp, ASenderWaitsWhileAPageIsNotTakingItsEventsAndNoEventIsLost) {
   struct Case {
     const char* name;
@@ -384,22 +407,9 @@ TEST(DesktopApp, ASenderWaitsWhileAPageIsNotTakingItsEventsAndNoEventIsLost) {
   };
   for (const auto& c : cases) {
     Fixture f;
-    f.app->on_loop_ready();
-    f.app->message("panel", page_started(*f.app));
-    f.app->message("panel", call(*f.app, 1, "plugin:event|listen",
-                                 Json{{"event", "vemra://revit-event"}, {"handler", 7}}));
-    f.app->run_posted();
-    f.app->log->clear();
-    f.app->window("panel").busy = true;
-
+    listen_on_a_busy_panel(f);
     std::atomic<int> sent = 0;
-    std::thread sender([&] {
-      const std::string filler(c.filler, 'f');
-      for (int n = 0; n < c.events; ++n) {
-        (void)f.app->emit_to_all("vemra://revit-event", Json{{"n", n}, {"filler", filler}});
-        ++sent;
-      }
-    });
+    std::thread sender = send_from_a_thread(f, c.events, c.filler, sent);
     // The main loop runs on, and the sender stops at the budget's bound.
     EXPECT_TRUE(testing::eventually([&] {
       f.app->run_posted();
@@ -434,21 +444,10 @@ TEST(DesktopApp, ASenderWaitsWhileAPageIsNotTakingItsEventsAndNoEventIsLost) {
 
 TEST(DesktopApp, APageLoadThatGoesAwayReleasesTheSendersThatWaitedForIt) {
   Fixture f;
-  f.app->on_loop_ready();
-  f.app->message("panel", page_started(*f.app));
-  f.app->message("panel", call(*f.app, 1, "plugin:event|listen",
-                               Json{{"event", "vemra://revit-event"}, {"handler", 7}}));
-  f.app->run_posted();
-  f.app->window("panel").busy = true;
-
+  listen_on_a_busy_panel(f);
   constexpr int kEvents = 200;
   std::atomic<int> sent = 0;
-  std::thread sender([&] {
-    for (int n = 0; n < kEvents; ++n) {
-      (void)f.app->emit_to_all("vemra://revit-event", Json{{"n", n}});
-      ++sent;
-    }
-  });
+  std::thread sender = send_from_a_thread(f, kEvents, 0, sent);
   EXPECT_TRUE(testing::eventually([&] {
     f.app->run_posted();
     return sent == static_cast<int>(EventBudget::MAX_EVENTS);
