@@ -31,8 +31,19 @@ class LoadedEndpoint {
     };
     endpoint_ = std::make_unique<EventEndpoint>(std::move(options));
     bound_ = endpoint_->bind();
-    descriptors_before_ = testing::open_descriptors();
     if (bound_) serving_ = std::thread([this] { endpoint_->serve(); });
+  }
+
+  // What the endpoint holds open once it serves, measured after one post.
+  void measure_open_files() {
+    EndpointLoad first;
+    first.port = port();
+    first.posts = 1;
+    first.posters = 1;
+    testing::run_endpoint_load(first);
+    descriptors_before_ = testing::open_descriptors();
+    const std::lock_guard lock(mutex_);
+    sent_.clear();
   }
   ~LoadedEndpoint() {
     endpoint_->stop();
@@ -95,6 +106,7 @@ class EndpointUnderLoad : public ::testing::TestWithParam<LoadCase> {};
 TEST_P(EndpointUnderLoad, AnswersEveryPostWithinItsLimitAndSendsEachEventOnce) {
   LoadedEndpoint endpoint;
   ASSERT_TRUE(endpoint.bound());
+  endpoint.measure_open_files();
   EndpointLoad load;
   load.port = endpoint.port();
   load.posts = 2000;
