@@ -9,14 +9,10 @@
 import { expect, it } from "vitest";
 import { createAccount, type Account } from "../localBackend";
 import { runFaultSequence, type SequenceReport } from "./runSequence";
-import { addCounts, NO_FAULTS, type FaultCounts } from "./tally";
+import { addCounts, NO_FAULTS } from "./tally";
 
 const count = Number(process.env.FAULT_CYCLES ?? 24);
 const firstSeed = Number(process.env.FAULT_CYCLE_SEED ?? 1);
-
-// Faults the timer still has, counted and printed but not yet failing the
-// run; each goes once the timer's fixes have landed.
-const STILL_OPEN: (keyof FaultCounts)[] = ["unansweredPresses"];
 
 function reportText(report: SequenceReport): string {
   const faults = Object.entries(report.counts)
@@ -44,8 +40,7 @@ it(
     }
     console.info(`${count} fault sequences from seed ${firstSeed}:`, total);
     expect(failing.filter((report) => report.stopped).map((report) => report.seed)).toEqual([]);
-    const asserted = Object.fromEntries(Object.entries(total).filter(([key]) => !STILL_OPEN.includes(key as keyof FaultCounts)));
-    expect(asserted).toEqual(Object.fromEntries(Object.keys(asserted).map((key) => [key, 0])));
+    expect(total).toEqual(NO_FAULTS);
   },
   count * 180_000,
 );
