@@ -1,4 +1,4 @@
-import { act, renderHook } from "@testing-library/react";
+import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installBridgeDouble, type BridgeDouble } from "../../platform/testing/bridgeDouble";
 import { deferred } from "../../platform/testing/deferred";
@@ -34,6 +34,8 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  // the two-minute loads share one timer across mounts: none may outlive its test's clock
+  cleanup();
   vi.useRealTimers();
 });
 
