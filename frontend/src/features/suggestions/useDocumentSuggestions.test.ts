@@ -231,6 +231,21 @@ describe("document suggestions: the match of a record", () => {
     expect(api.fetchProjects).toHaveBeenCalledTimes(2);
   });
 
+  it("the timer card's list, opened later, reloads on the same two-minute tick as this one", async () => {
+    const fake = timerFake({});
+    renderHook(() => useDocumentSuggestions(fake.useTimerFake(), "u1", "o1"));
+    await act(() => vi.advanceTimersByTimeAsync(30_000));
+    renderHook(() => useProjects(true));
+    await flush();
+    expect(api.fetchProjects).toHaveBeenCalledTimes(2);
+    await act(() => vi.advanceTimersByTimeAsync(90_000));
+    expect(api.fetchProjects).toHaveBeenCalledTimes(3);
+    await act(() => vi.advanceTimersByTimeAsync(119_999));
+    expect(api.fetchProjects).toHaveBeenCalledTimes(3);
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(api.fetchProjects).toHaveBeenCalledTimes(4);
+  });
+
   it("the list loads at once and every 120 s; a failed load keeps the list", async () => {
     const page = await mount();
     expect(api.fetchProjects).toHaveBeenCalledTimes(1);
