@@ -33,9 +33,9 @@ struct GtkDesktopApp::PageChannel {
 };
 
 GtkDesktopApp::GtkDesktopApp(ApplicationBuilder builder, context::AppContext context)
-    : DesktopApp(std::move(builder), std::move(context)) {
+    : DesktopApp(std::move(builder), std::move(context)), assets_(this->context().assets) {
   web_context_ = webkit_web_context_new();
-  register_asset_scheme(web_context_, &this->context().assets);
+  register_asset_scheme(web_context_, &assets_);
   automation_.attach(web_context_, this->context().package_info,
                      {[this] {
                         const auto& windows = this->context().windows;
@@ -154,6 +154,13 @@ Result<std::shared_ptr<BackendWindow>> GtkDesktopApp::create_window_impl(
     gtk_widget_show(window);
   } else {
     gtk_widget_realize(window);
+    g_signal_connect(view, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                       if (event == WEBKIT_LOAD_FINISHED) {
+                         static_cast<WebWindow*>(data)->paint_while_hidden();
+                       }
+                     }),
+                     web_window.get());
   }
   return std::shared_ptr<BackendWindow>(web_window);
 }
