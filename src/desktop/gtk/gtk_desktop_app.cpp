@@ -154,13 +154,6 @@ Result<std::shared_ptr<BackendWindow>> GtkDesktopApp::create_window_impl(
     gtk_widget_show(window);
   } else {
     gtk_widget_realize(window);
-    g_signal_connect(view, "load-changed",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                       if (event == WEBKIT_LOAD_FINISHED) {
-                         static_cast<WebWindow*>(data)->paint_while_hidden();
-                       }
-                     }),
-                     web_window.get());
   }
   return std::shared_ptr<BackendWindow>(web_window);
 }

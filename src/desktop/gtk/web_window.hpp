@@ -4,7 +4,6 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "context/app_context.hpp"
@@ -42,34 +41,14 @@ class WebWindow final : public BackendWindow {
   // A focus-out that our own move causes, not a focus change to another window.
   bool focus_out_from_own_move();
 
-  // Has the hidden window's page laid out and painted once, out of sight, so
-  // that its first show costs what the later ones do: once the page has
-  // settled, the window is mapped beyond every monitor, unmanaged by the
-  // window manager (so no focus, taskbar or pager entry), until the page has
-  // drawn a frame; then it is unmapped and put back. Meanwhile it counts as
-  // hidden, and any operation on it ends this first.
-  void paint_while_hidden();
-  bool painting_while_hidden() const { return hidden_paint_.has_value(); }
-
   GtkWidget* gtk_window() const { return window_; }
   WebKitWebView* web_view() const { return view_; }
 
  private:
-  struct HiddenPaint {
-    gint x = 0;  // where the window stood before
-    gint y = 0;
-    guint deadline_source = 0;
-  };
-  void begin_hidden_paint();
-  void end_hidden_paint();
-
   GtkWidget* window_;
   WebKitWebView* view_;
   std::unique_ptr<GtkWindowControl> control_;
   bool own_move_ = false;
-  bool painted_once_ = false;
-  std::optional<HiddenPaint> hidden_paint_;
-  GCancellable* cancellable_;
 };
 
 }  // namespace vemra::desktop::gtk

@@ -74,7 +74,7 @@ core::WindowState GtkWindowControl::state() {
   const char* title = gtk_window_get_title(w);
   s.title = title != nullptr ? title : "";
   s.scale_factor = k;
-  s.visible = gtk_widget_get_visible(widget) && !window_.painting_while_hidden();
+  s.visible = gtk_widget_get_visible(widget);
   s.focused = gtk_window_is_active(w);
   s.decorated = gtk_window_get_decorated(w);
   s.resizable = gtk_window_get_resizable(w);

@@ -129,45 +129,6 @@ TEST_F(ProgramOnTheDesktop, TheIconDocksInTheTrayWithTheProductNameAndThePanelSt
   EXPECT_FALSE(panel_viewable());
 }
 
-// At start the hidden panel's page is laid out and painted once where nobody
-// sees it: the window is mapped beyond the screen, out of the window
-// manager's hands (no taskbar or pager entry, no focus), then unmapped again.
-TEST(ProgramStartUp, ThePanelIsPaintedOnceOutOfSightAndNeverShownOrListed) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under scripts/with-desktop.sh";
-  ASSERT_TRUE(eventually([] { return !find_nested("panel", kTitle); }));
-  const std::string root = run_command("xwininfo -root");
-  auto root_number = [&](const std::string& label) {
-    return std::stoi(root.substr(root.find(label) + label.size()));
-  };
-  const int screen_width = root_number("Width:"), screen_height = root_number("Height:");
-  Program program;
-  std::string panel_id;
-  bool painted_out_of_sight = false;
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (panel_id.empty()) {
-      for (const auto& w : window_tree()) {
-        if (w.name == kTitle && w.width == 360 && w.height == 540) panel_id = w.id;
-      }
-    } else if (auto state = window_state(panel_id); state && state->viewable) {
-      EXPECT_TRUE(state->x >= screen_width || state->x + state->width <= 0 ||
-                  state->y >= screen_height || state->y + state->height <= 0)
-          << "the panel was seen at " << state->x << "," << state->y;
-      EXPECT_EQ(run_command("xprop -root _NET_CLIENT_LIST").find(panel_id), std::string::npos)
-          << "the window manager lists the panel";
-      painted_out_of_sight = true;
-    } else if (painted_out_of_sight) {
-      break;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  EXPECT_TRUE(painted_out_of_sight) << "the page was not painted at start; program output:\n"
-                                    << program.error_output();
-  auto state = window_state(panel_id);
-  ASSERT_TRUE(state);
-  EXPECT_FALSE(state->viewable) << "still mapped after the start";
-}
-
 TEST_F(ProgramOnTheDesktop, ALeftClickPlacesThePanelAboveTheIconAndASecondHidesIt) {
   click_icon(1);
   ASSERT_TRUE(eventually([&] { return panel_viewable(); }));
