@@ -1,10 +1,11 @@
 import { act, cleanup, fireEvent, screen } from "@testing-library/react";
 import { afterEach, expect, it } from "vitest";
-import { adminClient, closePages, createAccount, eventually, otherDevice } from "../testing/localBackend";
+import { adminClient, closePages, createAccount, eventually, loadPage, network, otherDevice, restartedDouble } from "../testing/localBackend";
 import { startWithStoredSession } from "./testing/storedSession";
 
 afterEach(async () => {
   cleanup();
+  network().restore();
   await closePages();
 });
 
@@ -42,4 +43,29 @@ it("shows the user's e-mail and notifications with their ages; Sair ends every s
   await eventually(async () => (await laptop.auth.getUser()).error !== null);
   await act(async () => {});
   expect(page.backend.backendClient.getChannels()).toEqual([]);
+});
+
+it.each([
+  ["refuses connections", false],
+  ["takes connections and never answers", false],
+  ["never answers the refresh of a token that has run out", true],
+])("Sair while the back end %s signs this computer out all the same", async (name, expired) => {
+  const account = await createAccount();
+  const page = await startWithStoredSession(account);
+  await screen.findByText(account.email);
+  if (name === "refuses connections") network().cut();
+  else network().stall();
+  if (expired) {
+    const { secureSessionStorage, SESSION_ITEM_KEY } = page.backend;
+    const stored = JSON.parse((await secureSessionStorage.getItem(SESSION_ITEM_KEY))!);
+    stored.expires_at = Math.floor(Date.now() / 1000) - 60;
+    await secureSessionStorage.setItem(SESSION_ITEM_KEY, JSON.stringify(stored));
+  }
+
+  fireEvent.click(screen.getByRole("button", { name: "Sair" }));
+  await screen.findByPlaceholderText("Senha", {}, { timeout: 10_000 });
+  expect(page.double.storeFiles.get("session.dat")).toEqual({});
+  network().restore();
+  const reloaded = await loadPage(restartedDouble(page.double));
+  expect((await reloaded.backend.backendClient.auth.getSession()).data.session).toBeNull();
 });

@@ -2,7 +2,7 @@ import { hooks, resetHooks, setHooks } from "./testing/panelHooks";
 import type { Session } from "@supabase/supabase-js";
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { backendClient } from "../backend";
+import { signOut } from "../backend";
 import { WEB_OFFICE_ADDRESS } from "../config";
 import type { NotificationRow } from "../features/notifications";
 import type { Suggestion } from "../features/suggestions";
@@ -91,7 +91,7 @@ beforeEach(() => {
 
 afterEach(() => {
   cleanup();
-  vi.mocked(backendClient.auth.signOut).mockClear();
+  vi.mocked(signOut).mockClear();
 });
 
 describe("MainPanel's hooks", () => {
@@ -317,7 +317,7 @@ describe("MainPanel's footer", () => {
   it("Sair signs out with the default scope, every session of the user", async () => {
     await renderPanel();
     press("Sair");
-    expect(vi.mocked(backendClient.auth.signOut).mock.calls).toEqual([[]]);
+    expect(vi.mocked(signOut).mock.calls).toEqual([["global"]]);
   });
 
   it("Sair ends the panel once the client reports the session as ended", async () => {
@@ -328,9 +328,8 @@ describe("MainPanel's footer", () => {
         for (const listener of signedIn.listeners) listener();
       });
     setSession(sessionOf());
-    vi.mocked(backendClient.auth.signOut).mockImplementationOnce(async () => {
+    vi.mocked(signOut).mockImplementationOnce(async () => {
       setSession(null);
-      return { error: null };
     });
     render(<AppRoot />);
     await act(async () => {});

@@ -48,6 +48,7 @@ class RecordingWindow final : public BackendWindow {
   Status hide() override { return {}; }
   Status focus() override { return {}; }
   Status move(PhysicalPosition) override { return {}; }
+  Result<PhysicalRect> work_area_at(PhysicalPosition) override { return PhysicalRect{}; }
   core::WindowControl& control() override { return control_; }
   std::string page_url() override { return url; }
   void call_page_function(const std::string& function, const std::string& argument,

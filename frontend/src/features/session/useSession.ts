@@ -1,6 +1,6 @@
 import type { Session } from "@supabase/supabase-js";
 import { useEffect, useState } from "react";
-import { backendClient } from "../../backend";
+import { backendClient, signOut } from "../../backend";
 
 export const SESSION_CHECK_INTERVAL_MS = 120_000;
 
@@ -13,7 +13,7 @@ export interface SessionState {
 async function checkSession(): Promise<void> {
   const { error } = await backendClient.auth.getUser();
   if (error && error.name !== "AuthRetryableFetchError") {
-    await backendClient.auth.signOut({ scope: "local" });
+    await signOut("local");
   }
 }
 

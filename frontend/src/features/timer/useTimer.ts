@@ -60,6 +60,8 @@ export interface Timer {
   /** The back end could not say whether an entry of the profile is open. */
   runningEntryUnchecked?: boolean;
   error: string | null;
+  /** When the timed session began; null while none runs. */
+  startedAt: string | null;
   elapsedLabel: string;
   selectProject(project: ActiveProject): void;
   clearProject(): void;
@@ -426,6 +428,7 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
     pendingSyncShown,
     runningEntryUnchecked: state.runningEntryUnchecked,
     error: state.error,
+    startedAt: state.startedAt,
     elapsedLabel: state.startedAt ? formatElapsed(state.now - Date.parse(state.startedAt)) : "00:00:00",
     selectProject,
     clearProject,

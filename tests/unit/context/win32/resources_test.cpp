@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "context/build_settings.hpp"
+
 namespace {
 
 std::vector<BYTE> own_version_info() {
@@ -42,26 +44,36 @@ struct GroupIconHeader {
 };
 #pragma pack(pop)
 
-TEST(WindowsResources, VersionResourceNamesTheProduct) {
+namespace build = vemra::context::build_settings;
+
+// The build's version, VEMRA_VERSION, as wide text.
+std::wstring build_version() {
+  const std::string text = build::version;
+  return std::wstring(text.begin(), text.end());
+}
+
+TEST(WindowsResources, VersionResourceNamesTheProductAndTheBuildsVersion) {
   auto data = own_version_info();
   ASSERT_FALSE(data.empty()) << "no version resource";
   struct Case {
     const wchar_t* name;
-    const wchar_t* value;
+    std::wstring value;
   } cases[] = {{L"ProductName", L"Vemra Tandem"},
                {L"FileDescription", L"Vemra Tandem"},
                {L"CompanyName", L"vemra"},
-               {L"FileVersion", L"0.4.2"},
-               {L"ProductVersion", L"0.4.2"}};
+               {L"FileVersion", build_version()},
+               {L"ProductVersion", build_version()}};
   for (const auto& c : cases) EXPECT_EQ(version_string(data, c.name), c.value) << c.name;
 
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
   ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-  EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(4, 0));
-  EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, 2));
-  EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(4, 0));
-  EXPECT_EQ(fixed->dwProductVersionLS, MAKELONG(0, 2));
+  const DWORD high = MAKELONG(build::version_minor, build::version_major);
+  const DWORD low = MAKELONG(0, build::version_patch);
+  EXPECT_EQ(fixed->dwFileVersionMS, high);
+  EXPECT_EQ(fixed->dwFileVersionLS, low);
+  EXPECT_EQ(fixed->dwProductVersionMS, high);
+  EXPECT_EQ(fixed->dwProductVersionLS, low);
 }
 
 TEST(WindowsResources, IconComesInFourSizes) {
@@ -87,6 +99,23 @@ TEST(WindowsResources, ManifestAsksForCommonControlsSix) {
   std::string manifest(text, SizeofResource(nullptr, found));
   EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
   EXPECT_NE(manifest.find("version=\"6.0.0.0\""), std::string::npos);
+}
+
+// A setting of the process's manifest as the system's loader read it.
+std::wstring manifest_setting(const wchar_t* schema, const wchar_t* name) {
+  wchar_t value[64] = {};
+  SIZE_T written = 0;
+  if (!QueryActCtxSettingsW(0, nullptr, schema, name, value, 64, &written)) return L"<missing>";
+  return value;
+}
+
+TEST(WindowsResources, ManifestDeclaresPerMonitorDpiAwareness) {
+  // Per-monitor (v2) where the system knows it, per-monitor on Windows 8.1.
+  EXPECT_EQ(
+      manifest_setting(L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"),
+      L"PerMonitorV2");
+  EXPECT_EQ(manifest_setting(L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"),
+            L"true/pm");
 }
 
 }  // namespace
