@@ -41,17 +41,18 @@ private_session_describe() {
   )" | cut -c1-200
 }
 
-# Ends every process of the session: SIGTERM, then SIGKILL to what is left
-# after GRACE seconds (default 2).
+# Ends every process of the session but the pids given after GRACE: SIGTERM,
+# then SIGKILL to what is left after GRACE seconds (default 2).
 private_session_end() {
   local grace=${1:-2} pids
-  pids=$(private_session_processes)
+  shift || true
+  pids=$(private_session_processes "$@")
   [[ -z $pids ]] && return 0
   # shellcheck disable=SC2086
   kill -TERM $pids 2>/dev/null
   for _ in $(seq 1 $((grace * 20))); do
     sleep 0.05
-    pids=$(private_session_processes)
+    pids=$(private_session_processes "$@")
     [[ -z $pids ]] && return 0
   done
   # shellcheck disable=SC2086
