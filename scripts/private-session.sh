@@ -50,7 +50,8 @@ private_session_end() {
   [[ -z $pids ]] && return 0
   # shellcheck disable=SC2086
   kill -TERM $pids 2>/dev/null
-  for _ in $(seq 1 $((grace * 20))); do
+  local until_time=$((SECONDS + grace))
+  while ((SECONDS < until_time)); do
     sleep 0.05
     pids=$(private_session_processes "$@")
     [[ -z $pids ]] && return 0
@@ -60,13 +61,24 @@ private_session_end() {
   return 0
 }
 
-# Starts the session's bus (scripts/private-bus.conf: it activates nothing),
-# its socket in the session folder and its output in LOG; exports its address
-# and sets session_bus_pid.
+# Starts the session's bus (scripts/private-bus.conf: it activates nothing but
+# the services named after LOG, from the system's service files), its socket
+# in the session folder and its output in LOG; exports its address and sets
+# session_bus_pid.
 private_session_bus() {
-  local log=$1 address_file=$session_folder/bus-address
+  local log=$1 address_file=$session_folder/bus-address config=$private_session_root/scripts/private-bus.conf
+  shift
+  if (($#)); then
+    mkdir "$session_folder/services"
+    for name in "$@"; do
+      ln -s "/usr/share/dbus-1/services/$name.service" "$session_folder/services/"
+    done
+    config=$session_folder/bus.conf
+    printf '<busconfig>\n  <include>%s</include>\n  <servicedir>%s</servicedir>\n</busconfig>\n' \
+      "$private_session_root/scripts/private-bus.conf" "$session_folder/services" >"$config"
+  fi
   : >"$address_file"
-  dbus-daemon --config-file="$private_session_root/scripts/private-bus.conf" \
+  dbus-daemon --config-file="$config" \
     --address="unix:dir=$session_folder" --nofork --print-address=3 \
     3>"$address_file" </dev/null >>"$log" 2>&1 &
   session_bus_pid=$!

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command inside a private desktop session: a virtual X display with a
 # window manager (openbox), an XEmbed tray host (trayer) and a private D-Bus
-# session bus that starts no service by itself (scripts/private-bus.conf).
+# session bus that starts no service by itself but the desktop portal
+# (scripts/private-bus.conf: no accessibility bus, no keyring that prompts).
 # Usage: scripts/with-desktop.sh COMMAND [ARGS...]
 # DESKTOP_SIZE (default 1920x1080) sets the screen size. TRAY_WIDTH gives the
 # tray host a fixed width in pixels instead of growing with its icons (Win32
@@ -20,7 +21,10 @@ mkdir -m 700 "$session_folder/cache"
 export XDG_CACHE_HOME=$session_folder/cache
 log=$session_folder/desktop.log
 status=1
+desktop_pids=()
 cleanup() {
+  # what the command left first, while the display and the bus still serve it
+  ((${#desktop_pids[@]})) && private_session_end 2 "${desktop_pids[@]}"
   private_session_end 2
   if ((status)) && [[ -s $log ]]; then
     echo "---- the desktop session's services said (last lines of $log):" >&2
@@ -35,6 +39,7 @@ trap 'exit 130' INT
 # Xvfb picks a free display number itself and writes it to the file.
 display_file=$session_folder/display
 Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$display_file" </dev/null >>"$log" 2>&1 &
+desktop_pids+=($!)
 for _ in $(seq 1 200); do
   [[ -s $display_file ]] && break
   sleep 0.05
@@ -43,16 +48,22 @@ done
 export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
 
 openbox </dev/null >>"$log" 2>&1 &
+desktop_pids+=($!)
 if [[ -n ${TRAY_WIDTH:-} ]]; then
   tray_width=(--widthtype pixel --width "$TRAY_WIDTH")
 else
   tray_width=(--widthtype request)
 fi
 trayer --edge bottom --align right "${tray_width[@]}" --height 32 </dev/null >>"$log" 2>&1 &
+desktop_pids+=($!)
 sleep 0.3
 
 if [[ -z ${DBUS_SESSION_BUS_ADDRESS:-} || ${WITH_DESKTOP_NEW_BUS:-1} == 1 ]]; then
-  private_session_bus "$log"
+  # The desktop portal: the web view's sandboxed web processes learn from it
+  # whether there is a network.
+  private_session_bus "$log" org.freedesktop.portal.Desktop \
+    org.freedesktop.impl.portal.desktop.gtk org.freedesktop.impl.portal.PermissionStore
+  desktop_pids+=("$session_bus_pid")
 fi
 set +e
 "$@"
