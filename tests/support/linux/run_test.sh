@@ -34,10 +34,10 @@ if [[ $ended == "$program" ]]; then
   kill "$timer" 2>/dev/null
   wait "$timer" 2>/dev/null
   cat "$output"
-  # What ends with the program (its web processes) gets a moment to go.
-  for _ in $(seq 1 20); do
-    left=$(private_session_processes "$session_bus_pid")
-    [[ -z $left ]] && break
+  # What ends with the program (its web processes) gets two seconds to go.
+  until_time=$((SECONDS + 2))
+  while left=$(private_session_processes "$session_bus_pid") && [[ -n $left ]] &&
+    ((SECONDS < until_time)); do
     sleep 0.1
   done
   if [[ -n $left ]]; then

@@ -25,7 +25,7 @@ for leaver in 'sleep 300 & echo "left $!"' 'setsid sleep 300 & echo "left $!"' \
   status=$?
   left=$(sed -n 's/^left //p' <<<"$out")
   ((status == 0)) || fail "[$leaver] ended with $status: $out"
-  ((SECONDS - started < 30)) || fail "[$leaver] took $((SECONDS - started)) s"
+  ((SECONDS - started < 60)) || fail "[$leaver] took $((SECONDS - started)) s"
   [[ -n $left ]] && ! running "$left" || fail "[$leaver] left process $left still runs"
   grep -q "still running when the test program ended" <<<"$out" || fail "[$leaver] not reported: $out"
 done

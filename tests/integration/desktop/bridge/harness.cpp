@@ -3,9 +3,11 @@
 #include <brotli/encode.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <httplib.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -161,11 +163,21 @@ void prepare_environment() {
 
 // Each helper is ended and waited for here: the process ends right after,
 // and nothing it started may outlive it holding the test runner's output.
-void stop_environment() {
+bool stop_environment() {
+  std::vector<pid_t> helpers = g_processes;
+  helpers.push_back(g_bus.pid);
   for (pid_t process : g_processes) vemra::testing::stop_process(process);
   g_processes.clear();
   g_bus.stop();
   g_root.reset();
+  bool ended = true;
+  for (pid_t process : helpers) {
+    if (kill(process, 0) == 0 || errno != ESRCH) {
+      std::fprintf(stderr, "the test's helper process %d still runs after its stop\n", process);
+      ended = false;
+    }
+  }
+  return ended;
 }
 
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
