@@ -35,6 +35,19 @@ option(VEMRA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitize
 # started with --automation. A build without it ignores the flag.
 option(VEMRA_AUTOMATION "Compile in WebDriver automation of the web view (test builds only)" OFF)
 
+# Test builds only: the updater takes its manifest and packages over plain http
+# from this computer (the local back end). Every other build takes HTTPS alone.
+option(VEMRA_UPDATE_PLAIN_HTTP_LOOPBACK
+       "Let the updater use plain http to this computer (test builds only)" OFF)
+if(VEMRA_UPDATE_PLAIN_HTTP_LOOPBACK)
+  set(VEMRA_UPDATE_PLAIN_HTTP_LOOPBACK_VALUE true)
+else()
+  set(VEMRA_UPDATE_PLAIN_HTTP_LOOPBACK_VALUE false)
+endif()
+
+# An installed copy's tree of its own, relative to the prefix: one folder per
+# version beside the link `current`; PREFIX/bin/vemra-tandem leads through it.
+set(VEMRA_PROGRAM_TREE_DIR "lib/vemra-tandem")
 # Where an installed copy finds its resources, relative to the executable's folder.
 set(VEMRA_RESOURCE_INSTALL_DIR "share/vemra-tandem")
 set(VEMRA_RESOURCE_DIR_FROM_BIN "../share/vemra-tandem")

@@ -1,3 +1,4 @@
+#include <array>
 #include <string>
 
 #include "context/app_context.hpp"
@@ -29,6 +30,11 @@ WindowConfig panel_window() {
   w.skip_taskbar = true;
   return w;
 }
+
+// Kept in the executable whatever the optimiser folds: the release step's
+// sign check reads the version there.
+[[gnu::used]] const std::array<char, sizeof(build_settings::version_record)> kVersionRecord =
+    std::to_array(build_settings::version_record);
 
 }  // namespace
 

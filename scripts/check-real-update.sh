@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # The update path of the real program on a virtual desktop without a network.
 # A copy of the debug build (0.4.2) is installed by `cmake --install` into a
-# temporary prefix; the release step builds, signs and publishes 0.4.3 in the
-# local back end's bucket. The demo user signs in through the panel's form and
-# the header's pill "Nova versão" is pressed with a real click (xdotool):
-# first with a package signed by another key (the failure line shows, the
-# installed tree stays byte for byte as it was), then, after signing out and
-# in again, with the release's own package: the program ends with 0 and the
-# copy started again is the 0.4.3 program of the installed tree.
+# temporary prefix that holds other programs' and a user's files (a tool, a
+# library, a manual page, a keyring, a queue.dat), as ~/.local or /usr/local
+# would; the release step builds a development release of 0.4.3 (the debug
+# build's local back end and development key, for tests alone), signs and
+# publishes it in the local back end's bucket. The demo user signs in through
+# the panel's form and the header's pill "Nova versão" is pressed with a real
+# click (xdotool): first with a package signed by another key (the failure
+# line shows, the whole prefix stays byte for byte as it was), then, after
+# signing out and in again, with the release's own package: the program ends
+# with 0, the copy started again is the 0.4.3 program of the installed tree,
+# and every file of the prefix outside the program's tree is as it was.
 #
 # Usage: scripts/check-real-update.sh   (needs root and the debug build)
 set -euo pipefail
@@ -20,7 +24,7 @@ if [[ -z ${UPDATE_CHECK_STAGE:-} ]]; then
   [[ -x build/debug/bin/vemra-tandem ]] || { echo "build/debug/bin/vemra-tandem is missing: build the debug preset first" >&2; exit 1; }
   [[ $(id -u) -eq 0 ]] || { echo "needs root for a network namespace of its own" >&2; exit 1; }
   export VEMRA_RELEASE_DIR=$root/build/update-check/releases
-  scripts/release.sh package "$new_version" >/dev/null
+  scripts/release.sh package "$new_version" --development >/dev/null
   UPDATE_CHECK_STAGE=backend exec unshare -n "$0"
 fi
 
@@ -34,7 +38,16 @@ if [[ $UPDATE_CHECK_STAGE == backend ]]; then
     rm -rf "$work"
   }
   trap cleanup EXIT
-  cmake --install build/debug --prefix "$work/prefix" >/dev/null
+  prefix=$work/prefix
+  mkdir -p "$prefix/bin" "$prefix/lib" "$prefix/share/man/man1" "$prefix/share/keyrings" "$prefix/share/com.vemra.tandem"
+  printf '#!/bin/sh\necho other\n' >"$prefix/bin/other-tool"
+  chmod 755 "$prefix/bin/other-tool"
+  echo "a library" >"$prefix/lib/libother.so.1"
+  ln -s libother.so.1 "$prefix/lib/libother.so"
+  echo ".TH OTHER-TOOL 1" >"$prefix/share/man/man1/other-tool.1"
+  echo "the user's keyring" >"$prefix/share/keyrings/login.keyring"
+  echo '{"pending":"an unsent session"}' >"$prefix/share/com.vemra.tandem/queue.dat"
+  cmake --install build/debug --prefix "$prefix" >/dev/null
   source scripts/demo-session.sh
   start_demo_backend "$work"
   UPDATE_CHECK_STAGE=desktop UPDATE_CHECK_WORK=$work on_desktop "$work" "$0"
@@ -52,20 +65,28 @@ publish() { # KEY: signs the release's package with KEY and publishes it
   scripts/release.sh sign "$new_version" "$1" >/dev/null
   scripts/release.sh publish "$new_version" http://127.0.0.1:54321 >/dev/null
 }
-tree_digest() { (cd "$prefix" && find . -type f -print0 | sort -z | xargs -0 sha256sum; find . -type l -printf '%p -> %l\n' | sort) | sha256sum; }
+tree="$prefix/lib/vemra-tandem"
+# Every file of the prefix by its bytes and every link by its target; with
+# "others", what lies outside the program's tree alone.
+prefix_digest() {
+  local skip=()
+  [[ ${1:-} == others ]] && skip=(-path ./lib/vemra-tandem -prune -o)
+  (cd "$prefix" && find . "${skip[@]}" -type f -print0 | sort -z | xargs -0 sha256sum
+    find . "${skip[@]}" -type l -printf '%p -> %l\n' | sort) | sha256sum
+}
 
 program=""
 start_program() {
   HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config "$program_file" >>"$work/program.log" 2>&1 &
   program=$!
 }
-# every copy of the installed program that runs, by its executable
+# every copy of the installed program that runs, by its executable in the program's tree
 installed_copies() {
   local exe pid
   for exe in /proc/[0-9]*/exe; do
     pid=${exe#/proc/}
     pid=${pid%/exe}
-    if [[ $(readlink "$exe" 2>/dev/null) == "$program_file" ]]; then echo "$pid"; fi
+    if [[ $(readlink "$exe" 2>/dev/null) == "$tree"/*/bin/vemra-tandem ]]; then echo "$pid"; fi
   done
 }
 stop_copies() { local pid; for pid in $(installed_copies); do kill "$pid" 2>/dev/null || true; done; }
@@ -127,7 +148,8 @@ show_and_sign_in() {
 # ---- a package signed with another key ----
 minisign -G -W -p "$work/other.pub" -s "$work/other.key" </dev/null >/dev/null
 publish "$work/other.key"
-before=$(tree_digest)
+before=$(prefix_digest)
+others_before=$(prefix_digest others)
 start_program
 show_and_sign_in
 eventually 20 pill_shown || fail "no \"Nova versão\" pill for $new_version"
@@ -136,8 +158,8 @@ redness_before=$(redness)
 click_panel "$pill_x" 24
 eventually 30 failure_line_shown || fail "no failure line after installing a package signed with another key"
 kill -0 "$program" 2>/dev/null || fail "the program ended after a refused package"
-[[ $(tree_digest) == "$before" ]] || fail "the installed tree changed after a refused package"
-pass "a package signed with another key: the failure line, the installed tree as it was"
+[[ $(prefix_digest) == "$before" ]] || fail "the prefix changed after a refused package"
+pass "a package signed with another key: the failure line, the whole prefix byte for byte as it was"
 
 # ---- the release's own package, after signing out and in again ----
 publish "$root/devserver/keys/update-signing.key"
@@ -156,12 +178,16 @@ wait "$program" || code=$?
 [[ $code == 0 ]] || fail "the program ended with $code after installing the update"
 pass "installing the update ends the program with 0"
 
-eventually 30 bash -c "[[ -n \$(for e in /proc/[0-9]*/exe; do [[ \$(readlink \$e 2>/dev/null) == '$program_file' ]] && echo x; done) ]]" ||
-  fail "no copy of the installed program started again"
+copy_started_again() { [[ -n $(installed_copies) ]]; }
+eventually 30 copy_started_again || fail "no copy of the installed program started again"
 restarted=$(installed_copies | head -n1)
 tar -xzOf "$VEMRA_RELEASE_DIR/vemra-tandem-$new_version-linux-x86_64.tar.gz" ./bin/vemra-tandem >"$work/released-program"
 cmp -s "/proc/$restarted/exe" "$work/released-program" || fail "the program started again is not the $new_version program"
-grep -q "build/debug" <<<"$(readlink "/proc/$restarted/exe")" && fail "the debug build runs instead of the installed copy"
+[[ $(readlink "/proc/$restarted/exe") == "$tree/$new_version/bin/vemra-tandem" ]] ||
+  fail "the program started again runs from $(readlink "/proc/$restarted/exe"), not $tree/$new_version"
+[[ $(readlink "$tree/current") == "$new_version" ]] || fail "the tree's link current names $(readlink "$tree/current")"
+[[ $(prefix_digest others) == "$others_before" ]] || fail "a file of the prefix outside the program's tree changed"
+pass "after the update every file of the prefix outside the program's tree is as it was"
 find_windows && sleep 1
 eventually 30 find_windows || fail "the program started again shows no tray icon"
 pass "the program started again is the installed tree's $new_version, with its tray icon"

@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
-# The three steps of a Linux release: build the package of the install tree,
+# The three steps of a Linux release: build the package of the program's tree,
 # sign it with minisign, publish it with its manifest in the back end's public
 # bucket "tandem-releases".
 #
-#   scripts/release.sh package VERSION [-- CMAKE_ARGS...]
+#   scripts/release.sh package VERSION [--development] [-- CMAKE_ARGS...]
 #   scripts/release.sh sign VERSION [SECRET_KEY_FILE]
 #   scripts/release.sh publish VERSION [BACKEND_URL]
 #
 # package: configures a release build of VERSION in build/release-package/VERSION
 #   (extra arguments go to cmake: a release passes its back-end address and its
-#   public key, -DVEMRA_BACKEND_ADDRESS=... -DVEMRA_UPDATE_PUBKEY=...), installs
-#   it into a fresh tree and packs the tree as
-#   build/releases/vemra-tandem-VERSION-linux-x86_64.tar.gz.
-# sign: writes the package's signature beside it (.minisig), with the trusted
-#   comment "version:VERSION file:NAME" that the updater checks; the key is the
+#   public key, -DVEMRA_BACKEND_ADDRESS=https://... -DVEMRA_UPDATE_PUBKEY=...),
+#   installs it into a fresh prefix and packs its version folder
+#   (lib/vemra-tandem/VERSION: bin/ and share/) as
+#   build/releases/vemra-tandem-VERSION-linux-x86_64.tar.gz. It refuses unless
+#   the back-end address is HTTPS and the update key is not the development
+#   key, with plain http off. --development builds a release for tests instead:
+#   the development defaults (the local back end over plain http, the
+#   development key, whose secret is in the repository) are allowed, and the
+#   step says so; such a package is never for users.
+# sign: checks that the package's program carries VERSION, then writes the
+#   package's signature beside it (.minisig), with the trusted comment
+#   "version:VERSION file:NAME" that the updater checks; the key is the
 #   development key devserver/keys/update-signing.key unless one is given.
 # publish: uploads the package and a latest.json that offers it for
 #   "linux-x86_64", through the devserver's command line (the service role key
@@ -30,6 +37,12 @@ usage() {
   sed -n '5,7p' "$0" | sed 's/^# *//' >&2
   exit 2
 }
+fail() {
+  echo "release: $*" >&2
+  exit 1
+}
+# A cache variable of a configured build.
+cached() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }
 (($# >= 2)) || usage
 step=$1 version=$2
 shift 2
@@ -43,15 +56,40 @@ bucket=tandem-releases
 
 case $step in
   package)
+    development=0
+    if [[ ${1:-} == --development ]]; then
+      development=1
+      shift
+    fi
     [[ ${1:-} == -- ]] && shift
     build=$root/build/release-package/$version
+    plain_http=OFF
+    ((development)) && plain_http=ON
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEMRA_BUILD_TESTS=OFF \
-      -DVEMRA_VERSION="$version" "$@" >/dev/null
+      -DVEMRA_VERSION="$version" -DVEMRA_UPDATE_PLAIN_HTTP_LOOPBACK="$plain_http" "$@" >/dev/null
+    address=$(cached "$build" VEMRA_BACKEND_ADDRESS)
+    pubkey=$(cached "$build" VEMRA_UPDATE_PUBKEY)
+    development_key=$(tr -d '[:space:]' <"$root/devserver/keys/update-signing.pub.b64")
+    if ((development)); then
+      trusted="the update key given"
+      [[ $pubkey == "$development_key" ]] && trusted="the development key"
+      echo "release: a development release, for tests: it trusts $trusted, fetches from $address" \
+        "and takes plain http from this computer; never publish it to users" >&2
+    else
+      [[ $address == https://* ]] ||
+        fail "the back-end address is $address: a release needs -DVEMRA_BACKEND_ADDRESS=https://... (or --development for a release for tests)"
+      [[ $pubkey != "$development_key" ]] ||
+        fail "the update key is the development key, whose secret is in the repository: a release needs -DVEMRA_UPDATE_PUBKEY=... (or --development)"
+      [[ $(cached "$build" VEMRA_UPDATE_PLAIN_HTTP_LOOPBACK) == OFF ]] ||
+        fail "plain http is on: a release takes HTTPS alone (or --development)"
+    fi
     cmake --build "$build" --target vemra-tandem -j "${JOBS:-4}"
-    tree=$(mktemp -d)
-    trap 'rm -rf "$tree"' EXIT
+    prefix=$(mktemp -d)
+    trap 'rm -rf "$prefix"' EXIT
+    cmake --install "$build" --prefix "$prefix" >/dev/null
+    tree=$prefix/lib/vemra-tandem/$version
+    [[ -x $tree/bin/vemra-tandem ]] || fail "the install step laid out no $tree/bin/vemra-tandem"
     chmod 755 "$tree"
-    cmake --install "$build" --prefix "$tree" >/dev/null
     mkdir -p "$releases"
     tar -C "$tree" --owner=0 --group=0 --numeric-owner --sort=name -czf "$package.part" .
     mv "$package.part" "$package"
@@ -60,6 +98,12 @@ case $step in
   sign)
     key=${1:-$root/devserver/keys/update-signing.key}
     [[ -f $package ]] || { echo "no package $package: run the package step first" >&2; exit 1; }
+    # The version the package's own program carries, read without running it.
+    reported=$({ tar -xzOf "$package" ./bin/vemra-tandem 2>/dev/null ||
+      tar -xzOf "$package" bin/vemra-tandem 2>/dev/null; } |
+      grep -aoE 'vemra-tandem-version=[0-9A-Za-z.+-]+' | sort -u | sed 's/^vemra-tandem-version=//' || true)
+    [[ $reported == "$version" ]] ||
+      fail "the package's program does not report $version (it reports: ${reported:-nothing}): $package"
     # A key with a password asks for it on the terminal.
     minisign -S -s "$key" -t "version:$version file:$name" -m "$package" -x "$package.minisig" >/dev/null
     echo "$package.minisig"

@@ -7,8 +7,8 @@
 
 namespace vemra::os {
 
-// The absolute path the running executable was started from (kept from the
-// first call, so an update that moves the installed tree aside cannot change it).
+// The absolute path of the running executable, kept from the first call; an
+// installed copy's is the one through its tree's link `current`.
 Result<std::filesystem::path> executable_path();
 
 // The application's resource directory: `relative_from_bin` taken from the

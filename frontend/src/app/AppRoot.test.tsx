@@ -46,7 +46,7 @@ vi.mock("./MainPanel", async () => {
 vi.mock("../backend", () => ({ backendClient: {} }));
 
 const { AppRoot } = await import("./AppRoot");
-const { timerRunningFlag } = await import("../features/timer");
+const { setTrayIcon, timerRunningFlag } = await import("../features/timer");
 
 let bridge: BridgeDouble;
 let online = true;
@@ -182,6 +182,16 @@ describe("AppRoot and the tray's connection state", () => {
     render(<AppRoot />);
     for (const event of events) window.dispatchEvent(new Event(event));
     expect(trayIcons()).toEqual(icons);
+  });
+
+  it("a drop and return of the network bring back what the tray showed before, also after a sign-out with the timer running", () => {
+    // the signed-out panel left the running timer's icon on the tray
+    setTrayIcon("timer-active");
+    render(<AppRoot />);
+    setSession(null);
+    window.dispatchEvent(new Event("offline"));
+    window.dispatchEvent(new Event("online"));
+    expect(trayIcons()).toEqual(["timer-active", "offline", "timer-active"]);
   });
 
   it("reads the timer's flag when the event arrives, also on the sign-in screen", () => {

@@ -1,6 +1,6 @@
 import { useEffect } from "react";
 import { LoginScreen, useSession } from "../features/session";
-import { setTrayIcon, timerRunningFlag } from "../features/timer";
+import { setTrayIcon, timerRunningFlag, trayIconShown, type TrayState } from "../features/timer";
 import { disableStartAtLogin, enableStartAtLogin } from "../platform";
 import { MainPanel } from "./MainPanel";
 
@@ -20,10 +20,20 @@ export function AppRoot() {
   }, [session]);
 
   useEffect(() => {
+    // What the tray showed before the connection dropped, and the request that showed "offline".
+    let beforeDrop: { state: TrayState; changes: number } | null = null;
     const online = () => {
-      if (!timerRunningFlag.current) setTrayIcon("normal");
+      // nothing else set the tray while the connection was gone: back to what it showed before
+      if (beforeDrop && trayIconShown().changes === beforeDrop.changes) setTrayIcon(beforeDrop.state);
+      else if (!timerRunningFlag.current) setTrayIcon("normal");
+      beforeDrop = null;
     };
-    const offline = () => setTrayIcon("offline");
+    const offline = () => {
+      const before = trayIconShown().state;
+      const state = before === "offline" && beforeDrop ? beforeDrop.state : before;
+      setTrayIcon("offline");
+      beforeDrop = state === "offline" ? null : { state, changes: trayIconShown().changes };
+    };
     window.addEventListener("online", online);
     window.addEventListener("offline", offline);
     if (!navigator.onLine) setTrayIcon("offline");

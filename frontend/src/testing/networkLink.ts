@@ -9,13 +9,16 @@ interface Relay {
 
 /**
  * A TCP relay between the page and the local back end that a test can cut, as
- * a pulled cable (open connections drop and new ones are closed at once), or
- * stall, as a back end that keeps every connection and never answers.
+ * a pulled cable (open connections drop and new ones are closed at once),
+ * stall, as a back end that keeps every connection and never answers, refuse,
+ * as a host where nothing listens, or reset, as one that resets every
+ * connection it takes.
  */
 export class NetworkLink {
   private readonly server: net.Server;
   private readonly relays = new Set<Relay>();
-  private state: "connected" | "cut" | "stalled" = "connected";
+  private state: "connected" | "cut" | "stalled" | "refused" | "reset" = "connected";
+  private port = 0;
 
   private constructor(private readonly target: URL) {
     this.server = net.createServer((client) => this.accept(client));
@@ -24,12 +27,12 @@ export class NetworkLink {
   static async open(targetUrl: string): Promise<NetworkLink> {
     const link = new NetworkLink(new URL(targetUrl));
     await new Promise<void>((resolve) => link.server.listen(0, "127.0.0.1", resolve));
+    link.port = (link.server.address() as net.AddressInfo).port;
     return link;
   }
 
   get url(): string {
-    const { port } = this.server.address() as net.AddressInfo;
-    return `http://127.0.0.1:${port}`;
+    return `http://127.0.0.1:${this.port}`;
   }
 
   get isConnected(): boolean {
@@ -53,14 +56,30 @@ export class NetworkLink {
     for (const relay of this.relays) this.detach(relay);
   }
 
+  /** Stops listening: every new connection is refused, the open ones drop. */
+  refuse(): void {
+    this.cut();
+    this.state = "refused";
+    this.server.close();
+  }
+
+  /** Resets the open connections and every new one. */
+  reset(): void {
+    this.state = "reset";
+    for (const relay of this.relays) relay.client.resetAndDestroy();
+    this.relays.clear();
+  }
+
   restore(): void {
     if (this.state === "stalled") this.dropAll();
+    if (this.state === "refused") this.server.listen(this.port, "127.0.0.1");
     this.state = "connected";
   }
 
   async close(): Promise<void> {
+    const listening = this.state !== "refused";
     this.cut();
-    await new Promise((resolve) => this.server.close(resolve));
+    if (listening) await new Promise((resolve) => this.server.close(resolve));
   }
 
   private dropAll() {
@@ -93,6 +112,11 @@ export class NetworkLink {
   private accept(client: net.Socket) {
     if (this.state === "cut") {
       client.destroy();
+      return;
+    }
+    if (this.state === "reset") {
+      client.on("error", () => undefined);
+      client.resetAndDestroy();
       return;
     }
     const relay: Relay = { client, upstream: null };

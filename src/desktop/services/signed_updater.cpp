@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "context/build_settings.hpp"
 #include "desktop/app.hpp"
 #include "desktop/command_table.hpp"
 #include "desktop/page_observer.hpp"
@@ -50,6 +51,10 @@ class SignedUpdaterService final : public Service, public ResourceOwner {
     std::error_code ec;
     settings.download_dir =
         options_.download_dir.empty() ? fs::temp_directory_path(ec) : options_.download_dir;
+    settings.plain_http_to_loopback = context::build_settings::update_plain_http_to_loopback;
+    // At each start: what an interrupted update or the version before left.
+    worker_.post(
+        [executable = settings.executable] { update::remove_update_leftovers(executable); });
     updater_.emplace(std::move(settings));
     return {};
   }

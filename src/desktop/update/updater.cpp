@@ -57,6 +57,13 @@ std::string package_file_name(const std::string& url) {
   return name;
 }
 
+// The updater's transport allows plain http to this computer; a release
+// build takes HTTPS alone.
+Status check_address(const std::string& url, const UpdaterSettings& settings) {
+  if (settings.plain_http_to_loopback || url.rfind("https://", 0) == 0) return {};
+  return Error{"refused address (HTTPS only in this build): " + url};
+}
+
 Result<Version> version_of(const std::string& text, const std::string& what) {
   auto version = parse_version(text);
   if (!version) return Error{what + " \"" + text + "\" is not a semantic version"};
@@ -77,6 +84,9 @@ std::optional<std::string> signed_version(const std::string& trusted_comment) {
 
 Result<std::optional<Release>> Updater::check() const {
   if (settings_.endpoints.empty()) return Error{"no update endpoint"};
+  if (auto allowed = check_address(settings_.endpoints.front(), settings_); !allowed) {
+    return allowed.error();
+  }
   auto text = os::http_get_text(settings_.endpoints.front(), kManifestLimit);
   if (!text) return text.error();
   auto manifest = parse_manifest(text.value());
@@ -97,6 +107,11 @@ Result<AfterInstall> Updater::download_and_install(const Release& release) const
   if (!key) return key.error();
   auto running = version_of(settings_.running_version, "running version");
   if (!running) return running.error();
+
+  if (auto updatable = can_install_for(settings_.executable); !updatable) return updatable.error();
+  if (auto allowed = check_address(release.package.url, settings_); !allowed) {
+    return allowed.error();
+  }
 
   auto folder = DownloadFolder::create(settings_.download_dir);
   if (!folder) return folder.error();
@@ -120,7 +135,7 @@ Result<AfterInstall> Updater::download_and_install(const Release& release) const
     return Error{"the package's version " + *named + " is not newer than the running " +
                  settings_.running_version};
   }
-  return install_package(package, settings_.executable);
+  return install_package(package, release.version, settings_.executable);
 }
 
 }  // namespace vemra::desktop::update

@@ -7,16 +7,19 @@
 #include <cstring>
 #include <system_error>
 
+#include "os/program_tree.hpp"
+
 namespace vemra::os {
 
 Result<std::filesystem::path> executable_path() {
-  // Read once: an installed update moves the running file's folder aside, and
-  // the program is started again from where it was started first.
+  // Read once. An installed copy is named through its tree's link `current`,
+  // so a restart after an update, the start-at-login entry and the resources
+  // all reach the version that link names.
   static const Result<std::filesystem::path> started_as = []() -> Result<std::filesystem::path> {
     std::error_code ec;
     auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return Error{"cannot find the executable: " + ec.message()};
-    return path;
+    return through_current_link(path);
   }();
   return started_as;
 }

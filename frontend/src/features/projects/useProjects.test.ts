@@ -31,8 +31,14 @@ describe("useProjects", () => {
   it("loads at once while enabled and again every period, showing loading while a load runs", async () => {
     const first = deferred<ActiveProject[]>();
     loads.fetchProjects.mockReturnValueOnce(first.promise).mockResolvedValue([project("Casa Azul"), project("Chalé")]);
-    const { result } = renderHook(() => useProjects(true));
-    expect(result.current.loading).toBe(true);
+    const rendered: boolean[] = [];
+    const { result } = renderHook(() => {
+      const list = useProjects(true);
+      rendered.push(list.loading);
+      return list;
+    });
+    // from the very first render: a list not loaded yet is never shown as empty
+    expect(rendered).not.toContain(false);
     first.resolve([project("Casa Azul")]);
     await settle();
     expect(result.current.loading).toBe(false);

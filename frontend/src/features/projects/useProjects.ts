@@ -11,10 +11,15 @@ export interface ProjectList {
   refresh(): Promise<void>;
 }
 
-/** The active projects, loaded at once and every two minutes while enabled, and by `refresh`. */
+/**
+ * The active projects, loaded at once and every two minutes while enabled, and
+ * by `refresh`; `loading` until the first load has ended and while a load runs.
+ */
 export function useProjects(enabled: boolean): ProjectList {
   const [projects, setProjects] = useState<ActiveProject[]>([]);
   const [loads, setLoads] = useState(0);
+  // before the first load has ended, an empty list says nothing about the projects
+  const [firstLoadEnded, setFirstLoadEnded] = useState(false);
   const mounted = useRef(true);
   const started = useRef(0);
   const applied = useRef(0);
@@ -40,7 +45,10 @@ export function useProjects(enabled: boolean): ProjectList {
     } catch {
       // the previous list stays; the next period or opening tries again
     } finally {
-      if (mounted.current) setLoads((count) => count - 1);
+      if (mounted.current) {
+        setLoads((count) => count - 1);
+        setFirstLoadEnded(true);
+      }
     }
   }, []);
   const refresh = useCallback(() => load(fetchProjects), [load]);
@@ -52,5 +60,5 @@ export function useProjects(enabled: boolean): ProjectList {
     return () => clearInterval(id);
   }, [enabled, load]);
 
-  return { projects, loading: loads > 0, refresh };
+  return { projects, loading: loads > 0 || (enabled && !firstLoadEnded), refresh };
 }

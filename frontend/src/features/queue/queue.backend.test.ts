@@ -59,7 +59,7 @@ describe("the offline queue against the local back end", () => {
   it("books a finished session as one completed entry and empties the queue", async () => {
     const account = await createAccount();
     const { queue, double } = await signedInPage(account);
-    await queue.writePendingSession(pendingRecord(account, { endedAt: "2026-03-02T09:30:00.000Z" }));
+    await queue.writePendingSession(pendingRecord(account, { endedAt: "2026-03-02T09:30:00.000Z" }), account.userId);
     expect(await queue.syncPendingSession(account.userId)).toEqual({ status: "synced-completed" });
     const rows = await entriesOf(account.userId);
     expect(times(rows)).toEqual([["2026-03-02T08:00:00.000Z", "2026-03-02T09:30:00.000Z"]]);
@@ -71,7 +71,7 @@ describe("the offline queue against the local back end", () => {
     const account = await createAccount();
     const { queue, double } = await signedInPage(account);
     const record = pendingRecord(account);
-    await queue.writePendingSession(record);
+    await queue.writePendingSession(record, account.userId);
     const result = await queue.syncPendingSession(account.userId);
     const [row] = await entriesOf(account.userId);
     expect(result).toEqual({
@@ -91,21 +91,20 @@ describe("the offline queue against the local back end", () => {
     const stranger = await createAccount();
     const { queue } = await signedInPage(account);
     const record = pendingRecord(account, { projectId: stranger.projects[0]!.id, endedAt: "2026-03-02T09:00:00.000Z" });
-    await queue.writePendingSession(record);
+    await queue.writePendingSession(record, account.userId);
     expect(await queue.syncPendingSession(account.userId)).toEqual({ status: "failed" });
     expect(await queue.syncPendingSession(account.userId)).toEqual({ status: "failed" });
-    expect(await queue.readPendingSession()).toEqual(record);
+    expect(await queue.readPendingSession(account.userId)).toEqual(record);
     expect(await entriesOf(account.userId)).toEqual([]);
   });
 
-  it("books a session queued under one user to the user signed in when it is sent", async () => {
+  it("a record of a file without owners is booked to whoever signs in, with the organisation it names", async () => {
     const first = await createAccount();
     const second = await createAccount({ orgId: first.orgId, projects: first.projects });
-    const { queue, backend } = await signedInPage(first);
-    await queue.writePendingSession(pendingRecord(first, { endedAt: "2026-03-02T09:00:00.000Z" }));
-    await backend.backendClient.auth.signOut();
-    await backend.backendClient.auth.signInWithPassword({ email: second.email, password: second.password });
-    expect(await queue.syncPendingSession(second.userId)).toEqual({ status: "synced-completed" });
+    const page = await loadPage();
+    page.double.storeFiles.set("queue.dat", { pending_timer_session: pendingRecord(first, { endedAt: "2026-03-02T09:00:00.000Z" }) });
+    await signIn(page, second);
+    expect(await page.queue.syncPendingSession(second.userId)).toEqual({ status: "synced-completed" });
     expect(await entriesOf(first.userId)).toEqual([]);
     expect(await entriesOf(second.userId)).toMatchObject([{ org_id: first.orgId }]);
   });
@@ -113,12 +112,12 @@ describe("the offline queue against the local back end", () => {
   it("writes replace the record, and null empties the file and saves it", async () => {
     const account = await createAccount();
     const { queue, double } = await signedInPage(account);
-    await queue.writePendingSession(null);
+    await queue.writePendingSession(null, account.userId);
     expect(double.storeFiles.get("queue.dat")).toEqual({});
     const second = pendingRecord(account, { startedAt: "2026-03-02T10:00:00.000Z" });
-    await queue.writePendingSession(pendingRecord(account));
-    await queue.writePendingSession(second);
-    expect(queued(double)).toEqual(second);
+    await queue.writePendingSession(pendingRecord(account), account.userId);
+    await queue.writePendingSession(second, account.userId);
+    expect(queued(double)).toEqual({ ...second, sentForProfile: account.userId });
     expect(Object.keys(queued(double) as object)).toEqual([
       "localId",
       "orgId",
@@ -127,13 +126,14 @@ describe("the offline queue against the local back end", () => {
       "stageId",
       "startedAt",
       "endedAt",
+      "sentForProfile",
     ]);
   });
 
   it("sends a record once when two syncs overlap", async () => {
     const account = await createAccount();
     const { queue } = await signedInPage(account);
-    await queue.writePendingSession(pendingRecord(account));
+    await queue.writePendingSession(pendingRecord(account), account.userId);
     const results = await Promise.all([queue.syncPendingSession(account.userId), queue.syncPendingSession(account.userId)]);
     expect(results.map((result) => result.status).sort()).toEqual(["none", "synced-running"]);
     expect(await entriesOf(account.userId)).toHaveLength(1);
@@ -143,13 +143,13 @@ describe("the offline queue against the local back end", () => {
     const account = await createAccount();
     const { queue } = await signedInPage(account);
     const running = pendingRecord(account);
-    await queue.writePendingSession(running);
+    await queue.writePendingSession(running, account.userId);
     const stopped = { ...running, localId: crypto.randomUUID(), endedAt: "2026-03-02T09:00:00.000Z" };
     const realFetch = globalThis.fetch;
     let rewrite: Promise<void> | null = null;
     vi.spyOn(globalThis, "fetch").mockImplementation(async (input, init) => {
       // the stop lands while the insert of the running session is on its way
-      if (init?.method === "POST" && String(input).includes("/rest/v1/time_entries")) rewrite ??= queue.writePendingSession(stopped);
+      if (init?.method === "POST" && String(input).includes("/rest/v1/time_entries")) rewrite ??= queue.writePendingSession(stopped, account.userId);
       const answer = await realFetch(input, init);
       await rewrite;
       return answer;
@@ -160,34 +160,50 @@ describe("the offline queue against the local back end", () => {
     expect(times(await entriesOf(account.userId))).toEqual([["2026-03-02T08:00:00.000Z", "2026-03-02T09:00:00.000Z"]]);
   });
 
-  it("a record marked for one profile waits while another is signed in, and is booked once for its own", async () => {
+  it("each profile's session waits for it alone: never read, sent nor replaced for another, and booked once to its own", async () => {
     const first = await createAccount();
     const second = await createAccount({ orgId: first.orgId, projects: first.projects });
     const { queue, backend, double } = await signedInPage(first);
-    // a start whose answer was lost: the entry exists, the record is marked for the first profile
-    await queue.writePendingSession(pendingRecord(first), { sentForProfile: first.userId });
+    // a start whose answer was lost: the entry exists, the record is the first profile's
+    const firstRecord = pendingRecord(first);
+    await queue.writePendingSession(firstRecord, first.userId);
     const { error } = await adminClient().from("time_entries").insert({
       org_id: first.orgId,
       project_id: first.projects[0]!.id,
       stage_id: first.projects[0]!.stageId,
       profile_id: first.userId,
-      started_at: "2026-03-02T08:00:00.000Z",
+      started_at: firstRecord.startedAt,
     });
     expect(error).toBeNull();
-    const record = queued(double);
+    const stored = queued(double);
+    expect(stored).toMatchObject({ ...firstRecord, sentForProfile: first.userId });
+
     await backend.backendClient.auth.signOut();
     await signIn({ backend }, second);
     const fetchSpy = vi.spyOn(globalThis, "fetch");
-    expect(await queue.syncPendingSession(second.userId)).toEqual({ status: "failed" });
+    expect(await queue.readPendingSession(second.userId)).toBeNull();
+    expect(await queue.syncPendingSession(second.userId)).toEqual({ status: "none" });
     expect(fetchSpy).not.toHaveBeenCalled();
-    expect(queued(double)).toEqual(record);
-    expect(await entriesOf(second.userId)).toEqual([]);
+    // the second profile queues a session of its own meanwhile; the first one's stays where it was
+    const other = first.projects[1]!;
+    const secondRecord = pendingRecord(second, { projectId: other.id, projectName: other.name, stageId: other.stageId, endedAt: "2026-03-02T10:00:00.000Z" });
+    await queue.writePendingSession(secondRecord, second.userId);
+    expect(queued(double)).toEqual(stored);
+    expect(await queue.readPendingSession(second.userId)).toEqual(secondRecord);
+    expect(await queue.readPendingSession(first.userId)).toEqual(firstRecord);
+    fetchSpy.mockRestore();
+    expect(await queue.syncPendingSession(second.userId)).toEqual({ status: "synced-completed" });
+    expect(times(await entriesOf(second.userId))).toEqual([["2026-03-02T08:00:00.000Z", "2026-03-02T10:00:00.000Z"]]);
+    expect(double.storeFiles.get("queue.dat")).toEqual({ pending_timer_session: stored });
 
-    await backend.backendClient.auth.signOut();
-    await signIn({ backend }, first);
-    expect(await queue.syncPendingSession(first.userId)).toMatchObject({ status: "synced-running" });
-    expect(await entriesOf(first.userId)).toHaveLength(1);
-    expect(queued(double)).toBeNull();
+    // after a restart, the first profile finds its own session and books it once
+    const after = await loadPage(restartedDouble(double));
+    await signIn(after, first);
+    expect(await after.queue.readPendingSession(first.userId)).toEqual(firstRecord);
+    expect(await after.queue.syncPendingSession(first.userId)).toMatchObject({ status: "synced-running" });
+    expect(times(await entriesOf(first.userId))).toEqual([["2026-03-02T08:00:00.000Z", null]]);
+    expect(await entriesOf(second.userId)).toHaveLength(1);
+    expect(after.double.storeFiles.get("queue.dat")).toEqual({});
   });
 
   it("reads and sends a queue file written before records carried a mark", async () => {
@@ -196,36 +212,102 @@ describe("the offline queue against the local back end", () => {
     const record = pendingRecord(account, { endedAt: "2026-03-02T08:30:00.000Z" });
     page.double.storeFiles.set("queue.dat", { pending_timer_session: { ...record } });
     await signIn(page, account);
-    expect(await page.queue.readPendingSession()).toEqual(record);
+    expect(await page.queue.readPendingSession(account.userId)).toEqual(record);
     expect(await page.queue.syncPendingSession(account.userId)).toEqual({ status: "synced-completed" });
     expect(times(await entriesOf(account.userId))).toEqual([["2026-03-02T08:00:00.000Z", "2026-03-02T08:30:00.000Z"]]);
   });
 
-  it("a running session waits while another device's entry is open, and is booked once that entry ends", async () => {
+  describe("a queued session meeting an open entry of its profile never overlaps it", () => {
+    const cases: { name: string; open: string; session: Partial<PendingTimerSession>; status: string; booked: [string, string | null][] }[] = [
+      {
+        name: "a running session ends the open entry at its own start",
+        open: "2026-03-02T07:00:00.000Z",
+        session: {},
+        status: "synced-running",
+        booked: [
+          ["2026-03-02T07:00:00.000Z", "2026-03-02T08:00:00.000Z"],
+          ["2026-03-02T08:00:00.000Z", null],
+        ],
+      },
+      {
+        name: "a finished session ends the open entry at its own start",
+        open: "2026-03-02T07:00:00.000Z",
+        session: { endedAt: "2026-03-02T08:30:00.000Z" },
+        status: "synced-completed",
+        booked: [
+          ["2026-03-02T07:00:00.000Z", "2026-03-02T08:00:00.000Z"],
+          ["2026-03-02T08:00:00.000Z", "2026-03-02T08:30:00.000Z"],
+        ],
+      },
+      {
+        name: "a running session older than the open entry ends where that entry begins",
+        open: "2026-03-02T09:00:00.000Z",
+        session: {},
+        status: "synced-completed",
+        booked: [
+          ["2026-03-02T08:00:00.000Z", "2026-03-02T09:00:00.000Z"],
+          ["2026-03-02T09:00:00.000Z", null],
+        ],
+      },
+      {
+        name: "a finished session before the open entry leaves it running",
+        open: "2026-03-02T09:00:00.000Z",
+        session: { endedAt: "2026-03-02T08:30:00.000Z" },
+        status: "synced-completed",
+        booked: [
+          ["2026-03-02T08:00:00.000Z", "2026-03-02T08:30:00.000Z"],
+          ["2026-03-02T09:00:00.000Z", null],
+        ],
+      },
+    ];
+    it.each(cases)("$name", async ({ open, session, status, booked }) => {
+      const account = await createAccount();
+      const { queue, double } = await signedInPage(account);
+      const device = await otherDevice(account);
+      const { error } = await device
+        .from("time_entries")
+        .insert({ org_id: account.orgId, project_id: account.projects[1]!.id, profile_id: account.userId, started_at: open });
+      expect(error).toBeNull();
+      await queue.writePendingSession(pendingRecord(account, session), account.userId);
+      expect((await queue.syncPendingSession(account.userId)).status).toBe(status);
+      expect(times(await entriesOf(account.userId))).toEqual(booked);
+      expect(queued(double)).toBeNull();
+    });
+  });
+
+  it("a malformed record is set aside in the file with one console line, and the queue reads empty", async () => {
     const account = await createAccount();
     const { queue, double } = await signedInPage(account);
-    const device = await otherDevice(account);
-    const { data: open, error } = await device
-      .from("time_entries")
-      .insert({ org_id: account.orgId, project_id: account.projects[1]!.id, profile_id: account.userId, started_at: "2026-03-02T07:00:00.000Z" })
-      .select("id")
-      .single();
-    expect(error).toBeNull();
-    await queue.writePendingSession(pendingRecord(account));
-    expect(await queue.syncPendingSession(account.userId)).toEqual({ status: "failed" });
-    expect(queued(double)).toMatchObject({ startedAt: "2026-03-02T08:00:00.000Z" });
-    await device.from("time_entries").update({ ended_at: "2026-03-02T07:45:00.000Z" }).eq("id", open!.id);
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    const malformed: unknown[] = ["garbage", 42, ["g"], {}, { ...pendingRecord(account), startedAt: "ontem" }, { ...pendingRecord(account), stageId: 7 }];
+    const store = await queue.loadQueueStore();
+    for (const value of malformed) {
+      await store.set("pending_timer_session", value);
+      expect(await queue.readPendingSession(account.userId)).toBeNull();
+      expect(await queue.syncPendingSession(account.userId)).toEqual({ status: "none" });
+    }
+    expect(warn).toHaveBeenCalledTimes(malformed.length);
+    expect(double.storeFiles.get("queue.dat")).toEqual({
+      set_aside_timer_sessions: malformed.map((value) => ({ key: "pending_timer_session", value, setAsideAt: expect.any(String) })),
+    });
+    expect(await entriesOf(account.userId)).toEqual([]);
+  });
+
+  it("a record without its end is a running session for the sync as for the reader", async () => {
+    const account = await createAccount();
+    const { queue, double } = await signedInPage(account);
+    const withoutEnd: Partial<PendingTimerSession> = pendingRecord(account);
+    delete withoutEnd.endedAt;
+    double.storeFiles.set("queue.dat", { pending_timer_session: withoutEnd });
+    expect(await queue.readPendingSession(account.userId)).toMatchObject({ endedAt: null });
     expect(await queue.syncPendingSession(account.userId)).toMatchObject({ status: "synced-running" });
-    expect(times(await entriesOf(account.userId))).toEqual([
-      ["2026-03-02T07:00:00.000Z", "2026-03-02T07:45:00.000Z"],
-      ["2026-03-02T08:00:00.000Z", null],
-    ]);
+    expect(times(await entriesOf(account.userId))).toEqual([["2026-03-02T08:00:00.000Z", null]]);
   });
 
   it("with the back end cut, the look-up of a marked record is sent once and the sync fails at once", async () => {
     const account = await createAccount();
     const { queue, double } = await signedInPage(account);
-    await queue.writePendingSession(pendingRecord(account), { sentForProfile: account.userId });
+    await queue.writePendingSession(pendingRecord(account), account.userId);
     const fetchSpy = vi.spyOn(globalThis, "fetch");
     network().cut();
     expect(await queue.syncPendingSession(account.userId)).toEqual({ status: "failed" });
@@ -238,13 +320,13 @@ describe("the offline queue against the local back end", () => {
   it("gives up on a back end that does not answer, and the next sync books the record once", async () => {
     const account = await createAccount();
     const { queue, double } = await signedInPage(account);
-    await queue.writePendingSession(pendingRecord(account));
+    await queue.writePendingSession(pendingRecord(account), account.userId);
     network().stall();
     let answered = false;
     const sync = queue.syncPendingSession(account.userId).finally(() => (answered = true));
     // queue writes meanwhile wait for the file only, not for the back end
-    await eventually(() => network().waitingRequests.some((request) => request.startsWith("POST /rest/v1/time_entries")));
-    await queue.writePendingSession(pendingRecord(account, { localId: crypto.randomUUID(), endedAt: "2026-03-02T09:00:00.000Z" }));
+    await eventually(() => network().waitingRequests.some((request) => request.includes("/rest/v1/time_entries")));
+    await queue.writePendingSession(pendingRecord(account, { localId: crypto.randomUUID(), endedAt: "2026-03-02T09:00:00.000Z" }), account.userId);
     expect(answered).toBe(false);
     expect(await sync).toEqual({ status: "failed" });
     network().restore();
@@ -256,7 +338,7 @@ describe("the offline queue against the local back end", () => {
   it("never sends again a record the back end took before the program was killed", async () => {
     const account = await createAccount();
     const before = await signedInPage(account);
-    await before.queue.writePendingSession(pendingRecord(account, { endedAt: "2026-03-02T09:00:00.000Z" }));
+    await before.queue.writePendingSession(pendingRecord(account, { endedAt: "2026-03-02T09:00:00.000Z" }), account.userId);
     // the program dies while the record is being removed
     before.double.handle("plugin:store|delete", () => new Promise(() => undefined));
     void before.queue.syncPendingSession(account.userId);
@@ -275,17 +357,17 @@ describe("the offline queue against the local back end", () => {
     const account = await createAccount();
     const before = await signedInPage(account);
     const { queue, double } = before;
-    await queue.writePendingSession(pendingRecord(account));
+    await queue.writePendingSession(pendingRecord(account), account.userId);
     const save = double.handlerOf("plugin:store|save")!;
     let saves = 0;
     double.handle("plugin:store|save", (args) => {
-      // the save after the mark passes, the save of the removal fails
-      if (++saves === 2) throw "disk full";
+      // the save of the removal fails
+      if (++saves === 1) throw "disk full";
       return save(args);
     });
     expect(await queue.syncPendingSession(account.userId)).toEqual({ status: "failed" });
     expect(await queue.syncPendingSession(account.userId)).toEqual({ status: "none" });
-    // the file on disk still holds the record, now marked as sent
+    // the file on disk still holds the record, marked as the profile's
     const after = await loadPage(restartedDouble(double));
     const result = await after.queue.syncPendingSession(account.userId);
     const rows = await entriesOf(account.userId);

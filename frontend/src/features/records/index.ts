@@ -1,6 +1,8 @@
 export { fetchProfile, PROFILE_RETRY_MS, useProfile, type ProfileRow } from "./profile";
 export {
   ENTRY_SELECT,
+  READ_DEADLINE_MS,
+  WRITE_DEADLINE_MS,
   fetchRunningEntry,
   findEntriesByStart,
   insertCompletedEntry,

@@ -6,7 +6,7 @@ import { PROFILE_RETRY_MS, useProfile } from "./index";
 // against the local back end in records.backend.test.ts.
 const profiles = vi.hoisted(() => ({ read: vi.fn() }));
 vi.mock("../../backend", () => {
-  const query = { select: () => query, eq: () => query, single: () => profiles.read() };
+  const query = { select: () => query, eq: () => query, abortSignal: () => query, single: () => profiles.read() };
   return { backendClient: { from: () => query } };
 });
 

@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
 import { backendClient } from "../../backend";
+import { READ_DEADLINE_MS } from "./timeEntries";
 
 /** The signed-in user's row of `profiles`. */
 export interface ProfileRow {
@@ -10,7 +11,12 @@ export interface ProfileRow {
 
 /** The profile of a user: exactly one row, or the back end's error. */
 export async function fetchProfile(userId: string): Promise<ProfileRow> {
-  const { data, error } = await backendClient.from("profiles").select("id, org_id, full_name").eq("id", userId).single();
+  const { data, error } = await backendClient
+    .from("profiles")
+    .select("id, org_id, full_name")
+    .eq("id", userId)
+    .abortSignal(AbortSignal.timeout(READ_DEADLINE_MS))
+    .single();
   if (error) throw error;
   return data as ProfileRow;
 }

@@ -34,23 +34,38 @@ export interface CompletedEntry extends NewEntry {
   endedAt: string;
 }
 
-/** For a caller that must not wait long: the request is given up when the signal aborts. */
+/**
+ * How long a request may take before it is given up, so that a back end that
+ * takes the connection and never answers fails like one that cannot be
+ * reached. A read includes the client's retries (after 1, 2 and 4 seconds),
+ * so a refused read still gets all of them; a write is sent once.
+ */
+export const READ_DEADLINE_MS = 7_500;
+export const WRITE_DEADLINE_MS = 4_000;
+
 export interface RequestOptions {
+  /** Gives the request up when it aborts, in place of the default deadline. */
   signal?: AbortSignal;
+  /** False sends a read once, without the client's retries. */
+  retry?: boolean;
 }
 
-function withSignal<Q extends { abortSignal(signal: AbortSignal): Q }>(query: Q, options: RequestOptions): Q {
-  return options.signal ? query.abortSignal(options.signal) : query;
+interface Query<Q> {
+  abortSignal(signal: AbortSignal): Q;
 }
+
+/** The query with its deadline: the caller's signal, or the default one. */
+function withDeadline<Q extends Query<Q>>(query: Q, options: RequestOptions, defaultMs: number): Q {
+  return query.abortSignal(options.signal ?? AbortSignal.timeout(defaultMs));
+}
+
+const readQuery = <Q extends Query<Q> & { retry(enabled: boolean): Q }>(query: Q, options: RequestOptions): Q =>
+  withDeadline(options.retry === false ? query.retry(false) : query, options, READ_DEADLINE_MS);
 
 /** The profile's open entry, null when there is none; two or more open entries are an error ("PGRST116"). */
-export async function fetchRunningEntry(profileId: string): Promise<TimeEntryRow | null> {
-  const { data, error } = await backendClient
-    .from("time_entries")
-    .select(ENTRY_SELECT)
-    .eq("profile_id", profileId)
-    .is("ended_at", null)
-    .maybeSingle();
+export async function fetchRunningEntry(profileId: string, options: RequestOptions = {}): Promise<TimeEntryRow | null> {
+  const query = backendClient.from("time_entries").select(ENTRY_SELECT).eq("profile_id", profileId).is("ended_at", null);
+  const { data, error } = await readQuery(query, options).maybeSingle();
   if (error) throw error;
   return (data as TimeEntryRow | null) ?? null;
 }
@@ -68,14 +83,15 @@ export async function startEntry(entry: NewEntry, options: RequestOptions = {}):
       is_manual: false,
     })
     .select(ENTRY_SELECT);
-  const { data, error } = await withSignal(query, options).single();
+  const { data, error } = await withDeadline(query, options, WRITE_DEADLINE_MS).single();
   if (error) throw error;
   return data as TimeEntryRow;
 }
 
 /** Ends an entry at the given time, also one that was already ended elsewhere. */
 export async function stopEntry(entryId: string, endedAt: string, options: RequestOptions = {}): Promise<void> {
-  const { error } = await withSignal(backendClient.from("time_entries").update({ ended_at: endedAt }).eq("id", entryId), options);
+  const query = backendClient.from("time_entries").update({ ended_at: endedAt }).eq("id", entryId);
+  const { error } = await withDeadline(query, options, WRITE_DEADLINE_MS);
   if (error) throw error;
 }
 
@@ -90,15 +106,13 @@ export async function insertCompletedEntry(entry: CompletedEntry, options: Reque
     ended_at: entry.endedAt,
     is_manual: false,
   });
-  const { error } = await withSignal(query, options);
+  const { error } = await withDeadline(query, options, WRITE_DEADLINE_MS);
   if (error) throw error;
 }
 
 /**
  * The entries of a profile on a project that began at the given time: how a
- * sync recognises a session the back end already took. Unlike the other
- * reads it is sent once, without the client's retries: a sync that cannot
- * reach the back end fails at once and tries again later.
+ * sync recognises a session the back end already took.
  */
 export async function findEntriesByStart(
   profileId: string,
@@ -111,9 +125,8 @@ export async function findEntriesByStart(
     .select("id, started_at, ended_at")
     .eq("profile_id", profileId)
     .eq("project_id", projectId)
-    .eq("started_at", startedAt)
-    .retry(false);
-  const { data, error } = await withSignal(query, options);
+    .eq("started_at", startedAt);
+  const { data, error } = await readQuery(query, options);
   if (error) throw error;
   return (data ?? []) as Pick<TimeEntryRow, "id" | "started_at" | "ended_at">[];
 }

@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { deferred } from "../../platform/testing/deferred";
 import type { ActiveProject } from "../projects";
-import { PENDING_SYNC_OFFLINE_TEXT, PENDING_SYNC_ONLINE_TEXT, TimerCard } from "./TimerCard";
+import { PENDING_SYNC_OFFLINE_TEXT, PENDING_SYNC_ONLINE_TEXT, RUNNING_UNCHECKED_TEXT, TimerCard } from "./TimerCard";
 import { activeProject, fakeTimer } from "./testing/fixtures";
 import { STOP_FAILURE_TEXT } from "./useTimer";
 
@@ -173,6 +173,20 @@ describe("TimerCard with a project", () => {
       online: true,
       notes: [PENDING_SYNC_ONLINE_TEXT],
       buttons: [["Retomar", true], ["Finalizar", false]],
+    },
+    {
+      case: "paused while the restored session's first sync is under way",
+      timer: { mode: "paused", hasPendingSync: true, pendingSyncShown: false },
+      online: true,
+      notes: [],
+      buttons: [["Retomar", true], ["Finalizar", false]],
+    },
+    {
+      case: "paused without knowing whether an entry is open",
+      timer: { mode: "paused", runningEntryUnchecked: true },
+      online: false,
+      notes: [RUNNING_UNCHECKED_TEXT],
+      buttons: [["Retomar", false], ["Finalizar", false]],
     },
     {
       case: "running after a failed stop",

@@ -6,6 +6,8 @@ import type { Timer } from "./index";
 
 export const PENDING_SYNC_ONLINE_TEXT = "Não conseguimos sincronizar ainda — tentando de novo sozinho.";
 export const PENDING_SYNC_OFFLINE_TEXT = "Sem conexão — sincroniza sozinho quando voltar.";
+/** While the back end could not say whether an entry of the profile is open. */
+export const RUNNING_UNCHECKED_TEXT = "Não conseguimos verificar se há um apontamento em andamento — tentando de novo sozinho.";
 
 const MUTED_TEXT = "text-[12px] text-muted-foreground";
 const BUTTON = "flex items-center gap-1.5 rounded-lg px-3 py-1.5 text-[12px] font-semibold";
@@ -49,6 +51,7 @@ export function TimerCard({ timer }: TimerCardProps) {
 
   return (
     <SectionCard icon={Clock} title="Cronômetro">
+      {timer.runningEntryUnchecked && <p className="mb-2 text-[10.5px] text-warning-text">{RUNNING_UNCHECKED_TEXT}</p>}
       {idle && (
         <div className="space-y-2">
           {loading ? (
@@ -93,7 +96,7 @@ export function TimerCard({ timer }: TimerCardProps) {
             <span className="min-w-0 flex-1 truncate text-[13px] font-medium">{timer.project.name}</span>
             <span className="shrink-0 font-mono text-[20px] font-semibold tabular-nums">{timer.elapsedLabel}</span>
           </div>
-          {timer.hasPendingSync && (
+          {(timer.pendingSyncShown ?? timer.hasPendingSync) && (
             <p className="text-[10.5px] text-warning-text">
               {navigator.onLine ? PENDING_SYNC_ONLINE_TEXT : PENDING_SYNC_OFFLINE_TEXT}
             </p>

@@ -1,5 +1,5 @@
 export { formatElapsed } from "./formatElapsed";
-export { setTrayIcon, setTrayTooltip, type TrayState } from "./tray";
+export { setTrayIcon, setTrayTooltip, trayIconShown, type TrayState } from "./tray";
 export {
   PENDING_SYNC_INTERVAL_MS,
   RUNNING_REFRESH_INTERVAL_MS,
@@ -11,4 +11,4 @@ export {
   type TimerMode,
   type TimerProject,
 } from "./useTimer";
-export { PENDING_SYNC_OFFLINE_TEXT, PENDING_SYNC_ONLINE_TEXT, TimerCard, type TimerCardProps } from "./TimerCard";
+export { PENDING_SYNC_OFFLINE_TEXT, PENDING_SYNC_ONLINE_TEXT, RUNNING_UNCHECKED_TEXT, TimerCard, type TimerCardProps } from "./TimerCard";

@@ -179,7 +179,8 @@ describe("useTimer over scripted answers", () => {
     const { result } = await mountTimer();
     expect(result.current).toMatchObject({ mode: "running", hasPendingSync: true });
     expect(records.startEntry).toHaveBeenCalledTimes(1);
-    records.fetchRunningEntry.mockResolvedValue(entryRow({ id: "e7", project_id: "p9" }));
+    // an entry open elsewhere since before the queued start
+    records.fetchRunningEntry.mockResolvedValue(entryRow({ id: "e7", project_id: "p9", started_at: "2026-03-02T11:00:00.000Z" }));
     await act(async () => feed.onChange?.());
     await act(() => vi.advanceTimersByTimeAsync(30_000));
     expect(records.startEntry).toHaveBeenCalledTimes(2);
@@ -188,7 +189,10 @@ describe("useTimer over scripted answers", () => {
     online = false;
     await act(() => vi.advanceTimersByTimeAsync(90_000));
     expect(records.startEntry).toHaveBeenCalledTimes(2);
-    expect(records.fetchRunningEntry).not.toHaveBeenCalled();
+    // only the sync looked at the open entry, and ended it where the queued session begins
+    const syncRead = { signal: expect.anything(), retry: false };
+    expect(records.fetchRunningEntry.mock.calls.map(([, options]) => options)).toEqual([syncRead, syncRead]);
+    expect(records.stopEntry).toHaveBeenCalledWith("e7", record.startedAt, expect.anything());
     expect(result.current).toMatchObject({ mode: "running", project: { id: "p1" }, hasPendingSync: true });
   });
 
@@ -287,11 +291,14 @@ describe("useTimer over scripted answers", () => {
     expect(result.current).toMatchObject({ mode: "running", project: { id: "p1" } });
   });
 
-  it("follows every change of its profile's entries, and leaves no interval behind when its owner goes away", async () => {
-    const { unmount } = await mountTimer();
+  it("follows every change of its profile's entries, and leaves no interval nor running flag behind when its owner goes away", async () => {
+    records.fetchRunningEntry.mockResolvedValue(entryRow());
+    const { result, unmount } = await mountTimer();
     expect(feed.name).toBe("time_entries:u1");
     expect(feed.binding).toEqual({ event: "*", table: "time_entries", filter: "profile_id=eq.u1" });
+    expect([result.current.mode, timerModule.timerRunningFlag.current]).toEqual(["running", true]);
     unmount();
     expect(vi.getTimerCount()).toBe(0);
+    expect(timerModule.timerRunningFlag.current).toBe(false);
   });
 });

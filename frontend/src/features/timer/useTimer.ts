@@ -35,15 +35,30 @@ interface TimerState {
   startedAt: string | null;
   entryId: string | null;
   hasPendingSync: boolean;
+  /** The queued session restored at load is being sent for the first time: no failure to show yet. */
+  firstSyncUnderWay: boolean;
+  /** The last read of the running entry failed: the timer cannot tell whether one is open. */
+  runningEntryUnchecked: boolean;
   now: number;
   error: string | null;
 }
+
+// Fields that only say what to show: changing them does not make an answer stale.
+const SHOWN_ONLY = new Set<keyof TimerState>(["now", "loading", "firstSyncUnderWay", "runningEntryUnchecked"]);
 
 export interface Timer {
   loading: boolean;
   mode: TimerMode;
   project: TimerProject | null;
   hasPendingSync: boolean;
+  /**
+   * A session waits and its sending has failed (or cannot be tried offline),
+   * so the pending note shows; a timer without the field shows it whenever a
+   * session waits.
+   */
+  pendingSyncShown?: boolean;
+  /** The back end could not say whether an entry of the profile is open. */
+  runningEntryUnchecked?: boolean;
   error: string | null;
   elapsedLabel: string;
   selectProject(project: ActiveProject): void;
@@ -63,6 +78,7 @@ const IDLE: Partial<TimerState> = { entryId: null, startedAt: null, mode: "idle"
 
 function adoptedEntry(row: TimeEntryRow): Partial<TimerState> {
   return {
+    runningEntryUnchecked: false,
     mode: "running",
     project: { id: row.project_id, name: row.project?.name ?? FALLBACK_PROJECT_NAME, stageId: row.stage_id },
     startedAt: row.started_at,
@@ -99,6 +115,8 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
     startedAt: null,
     entryId: null,
     hasPendingSync: false,
+    firstSyncUnderWay: false,
+    runningEntryUnchecked: false,
     now: Date.now(),
     error: null,
   }));
@@ -114,7 +132,7 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
 
   const update = useCallback((patch: Partial<TimerState>) => {
     stateRef.current = { ...stateRef.current, ...patch };
-    if (Object.keys(patch).some((field) => field !== "now" && field !== "loading")) revision.current++;
+    if ((Object.keys(patch) as (keyof TimerState)[]).some((field) => !SHOWN_ONLY.has(field))) revision.current++;
     setState(stateRef.current);
   }, []);
   const updateByUser = (patch: Partial<TimerState>) => {
@@ -126,6 +144,7 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
   /**
    * Adopts the profile's open entry; none ends a timed entry, and after a
    * completed sync (`idleWhenNone`) any session. Skipped while a record waits.
+   * A failed read never counts as "none": the timer then says it could not check.
    */
   const refreshFromServer = async (idleWhenNone = false): Promise<void> => {
     const profile = ids.current.profileId;
@@ -133,11 +152,16 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
     const seen = revision.current;
     const pressedBefore = pressed.current;
     let row: TimeEntryRow | null;
+    let unchecked = false;
     try {
       row = await fetchRunningEntry(profile);
     } catch {
-      if (!idleWhenNone) return;
+      if (!idleWhenNone) {
+        if (!operations.busy && revision.current === seen && ids.current.profileId === profile) update({ runningEntryUnchecked: true });
+        return;
+      }
       row = null;
+      unchecked = true;
     }
     if (operations.busy || revision.current !== seen) {
       // A press meanwhile chose the timer's state: no more "idle when none" then.
@@ -155,24 +179,26 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
     }
     if (ids.current.profileId !== profile || stateRef.current.hasPendingSync) return;
     if (row) update(adoptedEntry(row));
-    else if (idleWhenNone || stateRef.current.entryId) update(IDLE);
+    else if (idleWhenNone || stateRef.current.entryId) update({ ...IDLE, runningEntryUnchecked: unchecked });
+    else if (stateRef.current.runningEntryUnchecked) update({ runningEntryUnchecked: false });
   };
   const refreshRef = useRef(refreshFromServer);
   refreshRef.current = refreshFromServer;
 
   const applySync = useCallback(
-    async (result: SyncResult, pressedBefore: number): Promise<AfterSync> => {
+    async (result: SyncResult, pressedBefore: number, profile: string): Promise<AfterSync> => {
       // An operation of the user changed the timer while the record was being sent.
       const changedMeanwhile = pressed.current !== pressedBefore;
       if (result.status === "synced-running") {
         // A stop rewrote the session after it was sent: its end still waits.
-        if (changedMeanwhile && (await readPendingSession()) !== null) return "sync-again";
+        if (changedMeanwhile && (await readPendingSession(profile)) !== null) return "sync-again";
         update({
           mode: "running",
           project: { id: result.projectId, name: result.projectName, stageId: result.stageId },
           startedAt: result.startedAt,
           entryId: result.entryId,
           hasPendingSync: false,
+          runningEntryUnchecked: false,
         });
       } else if (result.status === "synced-completed") {
         update({ hasPendingSync: false });
@@ -190,7 +216,7 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
     for (;;) {
       const result = await syncPendingSession(profileId);
       if (ids.current.profileId !== profileId) return;
-      const next = await operations.run(() => applySync(result, pressedBefore));
+      const next = await operations.run(() => applySync(result, pressedBefore, profileId));
       if (next === "read-running-entry") return refreshRef.current(true);
       if (next === "refresh") return refreshRef.current();
       if (next !== "sync-again") return;
@@ -213,8 +239,9 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
   // 2. tray
   const projectName = state.project?.name ?? null;
   const tooltipMinute = Math.floor(state.now / TOOLTIP_MINUTE_MS);
+  const pendingSyncShown = state.hasPendingSync && !state.firstSyncUnderWay;
   useEffect(() => {
-    const { mode, startedAt, now, hasPendingSync } = stateRef.current;
+    const { mode, startedAt, now } = stateRef.current;
     timerRunningFlag.current = mode === "running";
     if (mode === "running" && projectName !== null && startedAt) {
       setTrayIcon("timer-active");
@@ -222,9 +249,16 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
       return;
     }
     if (!isOnline()) setTrayIcon("offline");
-    else setTrayIcon(hasPendingSync ? "sync-error" : "normal");
+    else setTrayIcon(pendingSyncShown ? "sync-error" : "normal");
     setTrayTooltip(null);
-  }, [state.mode, projectName, state.startedAt, state.hasPendingSync, tooltipMinute]);
+  }, [state.mode, projectName, state.startedAt, pendingSyncShown, tooltipMinute]);
+  // with the panel gone (signed out), no timer runs here
+  useEffect(
+    () => () => {
+      timerRunningFlag.current = false;
+    },
+    [],
+  );
 
   // 3. load: a queued session is shown at once and sent in the background
   useEffect(() => {
@@ -232,17 +266,32 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
     let active = true;
     update({ loading: true });
     void (async () => {
-      const record = await readPendingSession();
+      const record = await readPendingSession(profileId);
       if (record) {
-        await operations.run(async () => update(restoredSession(record)));
+        const online = isOnline();
+        await operations.run(async () => update({ ...restoredSession(record), firstSyncUnderWay: online }));
         if (active) update({ loading: false });
-        if (isOnline()) await trySync();
+        if (!online) return;
+        try {
+          await trySync();
+        } finally {
+          update({ firstSyncUnderWay: false });
+        }
         return;
       }
       const seen = revision.current;
-      const row = await fetchRunningEntry(profileId).catch(() => null);
+      let row: TimeEntryRow | null;
+      try {
+        row = await fetchRunningEntry(profileId);
+      } catch {
+        if (!active) return;
+        // the user's operations meanwhile know better than a read that failed
+        if (!operations.busy && revision.current === seen) update({ runningEntryUnchecked: true });
+        update({ loading: false });
+        return;
+      }
       if (!active) return;
-      if (row && !operations.busy && revision.current === seen) update(adoptedEntry(row));
+      if (!operations.busy && revision.current === seen) update(row ? adoptedEntry(row) : { runningEntryUnchecked: false });
       update({ loading: false });
     })().catch(() => undefined);
     return () => {
@@ -251,22 +300,30 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
   }, [profileId, orgId, operations, trySync, update]);
 
   // 4. back online
-  const { hasPendingSync } = state;
+  const { hasPendingSync, runningEntryUnchecked } = state;
   useEffect(() => {
     const onOnline = () => {
       if (hasPendingSync) trySync().catch(() => undefined);
+      else if (runningEntryUnchecked) void refreshRef.current();
     };
     window.addEventListener("online", onOnline);
     return () => window.removeEventListener("online", onOnline);
-  }, [hasPendingSync, trySync]);
+  }, [hasPendingSync, runningEntryUnchecked, trySync]);
 
-  // 5. sync retry
+  // 5. sync retry, and a running entry that could not be read is read again
   useInterval(
     () => {
       if (isOnline()) trySync().catch(() => undefined);
     },
     hasPendingSync ? PENDING_SYNC_INTERVAL_MS : null,
     trySync,
+  );
+  useInterval(
+    () => {
+      if (isOnline()) void refreshRef.current();
+    },
+    runningEntryUnchecked && !hasPendingSync ? PENDING_SYNC_INTERVAL_MS : null,
+    profileId,
   );
 
   // 6. change feed
@@ -310,8 +367,10 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
           profileId: currentProfile,
           startedAt,
         });
-        update({ mode: "running", startedAt: row.started_at, entryId: row.id });
+        update({ mode: "running", startedAt: row.started_at, entryId: row.id, runningEntryUnchecked: false });
       } catch {
+        // The insert may have reached the back end even though its answer did not
+        // come back: the record is marked as this profile's, so the sync looks it up.
         await writePendingSession(
           {
             localId: crypto.randomUUID(),
@@ -322,8 +381,7 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
             startedAt,
             endedAt: null,
           },
-          // The insert may have reached the back end even though its answer did not come back.
-          { sentForProfile: currentProfile },
+          currentProfile,
         );
         update({ mode: "running", startedAt, entryId: null, hasPendingSync: true });
       }
@@ -343,16 +401,19 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
           return;
         }
         update({ entryId: null });
-      } else if (current.hasPendingSync && current.mode === "running" && current.project && current.startedAt) {
-        await writePendingSession({
-          localId: crypto.randomUUID(),
-          orgId: ids.current.orgId ?? "",
-          projectId: current.project.id,
-          projectName: current.project.name,
-          stageId: current.project.stageId,
-          startedAt: current.startedAt,
-          endedAt,
-        });
+      } else if (current.hasPendingSync && current.mode === "running" && current.project && current.startedAt && ids.current.profileId) {
+        await writePendingSession(
+          {
+            localId: crypto.randomUUID(),
+            orgId: ids.current.orgId ?? "",
+            projectId: current.project.id,
+            projectName: current.project.name,
+            stageId: current.project.stageId,
+            startedAt: current.startedAt,
+            endedAt,
+          },
+          ids.current.profileId,
+        );
       }
       update(next === "idle" ? { startedAt: null, project: null, mode: "idle" } : { startedAt: null, mode: "paused" });
     });
@@ -362,6 +423,8 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
     mode: state.mode,
     project: state.project,
     hasPendingSync: state.hasPendingSync,
+    pendingSyncShown,
+    runningEntryUnchecked: state.runningEntryUnchecked,
     error: state.error,
     elapsedLabel: state.startedAt ? formatElapsed(state.now - Date.parse(state.startedAt)) : "00:00:00",
     selectProject,

@@ -132,8 +132,8 @@ void read_pax(std::string_view records, std::optional<std::string>& path,
 
 class Unpacker {
  public:
-  Unpacker(gzFile_s* in, fs::path destination, std::uintmax_t limit)
-      : in_(in), root_(std::move(destination)), limit_(limit) {}
+  Unpacker(gzFile_s* in, fs::path destination, UnpackLimits limits)
+      : in_(in), root_(std::move(destination)), limits_(limits) {}
 
   Status run() {
     std::error_code ec;
@@ -199,11 +199,20 @@ class Unpacker {
     return {};
   }
 
-  Status count(std::uint64_t size) {
-    if (size > limit_ || written_ > limit_ - size) {
+  Status count_bytes(std::uint64_t size) {
+    if (size > limits_.bytes || written_ > limits_.bytes - size) {
       return Error{"unpack: the package unpacks to more than its limit"};
     }
     written_ += size;
+    return {};
+  }
+
+  Status count_entry() {
+    if (entries_ >= limits_.entries) {
+      return Error{"unpack: the package holds more than " + std::to_string(limits_.entries) +
+                   " entries"};
+    }
+    ++entries_;
     return {};
   }
 
@@ -216,6 +225,8 @@ class Unpacker {
       std::error_code ec;
       auto status = fs::symlink_status(at, ec);
       if (status.type() == fs::file_type::not_found) {
+        // A folder the archive names only on the way counts as an entry too.
+        if (auto counted = count_entry(); !counted) return counted;
         fs::create_directories(at, ec);
         if (ec) return Error{"unpack: cannot create " + at.string() + ": " + ec.message()};
       } else if (status.type() != fs::file_type::directory) {
@@ -227,6 +238,11 @@ class Unpacker {
 
   Status write_entry(const std::string& name, char type, const std::string& link,
                      std::uint64_t size, std::uint64_t mode) {
+    // The checks read the whole text, the system only up to a NUL: a name
+    // holding one would be checked as one path and created as another.
+    if (name.find('\0') != std::string::npos || link.find('\0') != std::string::npos) {
+      return Error{"unpack: the entry \"" + std::string(name.c_str()) + "\" holds a NUL"};
+    }
     auto relative = safe_relative(name);
     if (!relative) return Error{"unpack: the entry \"" + name + "\" leaves the folder"};
     const bool regular = type == '0' || type == '\0' || type == '7';
@@ -234,6 +250,7 @@ class Unpacker {
       if (type == '5') return {};  // the top folder itself
       return Error{"unpack: an entry without a name"};
     }
+    if (auto counted = count_entry(); !counted) return counted;
     if (auto parents = check_parents(*relative); !parents) return parents;
     const fs::path target = root_ / *relative;
     std::error_code ec;
@@ -263,7 +280,7 @@ class Unpacker {
     if (!regular) {
       return Error{"unpack: the entry \"" + name + "\" is not a file, folder or link"};
     }
-    if (auto counted = count(size); !counted) return counted;
+    if (auto counted = count_bytes(size); !counted) return counted;
     std::ofstream out(target, std::ios::binary);
     Block block{};
     for (std::uint64_t left = size; left > 0;) {
@@ -281,17 +298,17 @@ class Unpacker {
 
   gzFile_s* in_;
   fs::path root_;
-  std::uintmax_t limit_;
+  UnpackLimits limits_;
   std::uintmax_t written_ = 0;
+  std::uintmax_t entries_ = 0;
 };
 
 }  // namespace
 
-Status unpack_tar_gz(const fs::path& archive, const fs::path& destination,
-                     std::uintmax_t size_limit) {
+Status unpack_tar_gz(const fs::path& archive, const fs::path& destination, UnpackLimits limits) {
   GzFile in(gzopen(archive.c_str(), "rb"));
   if (!in) return Error{"unpack: cannot open " + archive.string()};
-  return Unpacker(in.get(), destination, size_limit).run();
+  return Unpacker(in.get(), destination, limits).run();
 }
 
 }  // namespace vemra::desktop::update

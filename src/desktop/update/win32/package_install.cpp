@@ -10,12 +10,20 @@ const std::vector<std::string> kInstallerArguments = {"/passive", "/relaunch"};
 
 }  // namespace
 
-Result<AfterInstall> install_package(const std::filesystem::path& package,
+// The installer puts the program where it belongs.
+Status can_install_for(const std::filesystem::path&) {
+  return {};
+}
+
+Result<AfterInstall> install_package(const std::filesystem::path& package, const std::string&,
                                      const std::filesystem::path&) {
   if (auto started = os::start_detached(package, kInstallerArguments); !started) {
     return started.error();
   }
   return AfterInstall::exit_now;
 }
+
+// The installer replaces the program: nothing is left beside it.
+void remove_update_leftovers(const std::filesystem::path&) {}
 
 }  // namespace vemra::desktop::update

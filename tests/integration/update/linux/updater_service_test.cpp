@@ -1,19 +1,25 @@
 // The updater service against the real local back end: releases published
 // by the release step (scripts/release.sh sign and publish, the real minisign
-// tool), a small install tree in a temporary folder, real HTTP on loopback.
+// tool), a prefix in a temporary folder that holds other programs' and the
+// user's files beside the program's own tree, real HTTP on loopback.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 
 #include "desktop/services/signed_updater.hpp"
+#include "desktop/update/updater.hpp"
 #include "os/http_download.hpp"
+#include "os/program_tree.hpp"
 #include "support/eventually.hpp"
 #include "support/fake_desktop.hpp"
 #include "support/files.hpp"
 #include "support/linux/child_process.hpp"
+#include "support/service_call.hpp"
 
 namespace vemra::desktop::services {
 namespace {
@@ -58,10 +64,17 @@ class LocalBackEnd {
   std::string url_;
 };
 
-// Every file of a tree with its bytes, links by their targets.
-std::map<std::string, std::string> snapshot(const fs::path& root) {
+// Every file of a tree with its bytes, links by their targets; what lies
+// under `skip` is left out.
+std::map<std::string, std::string> snapshot(const fs::path& root, const fs::path& skip = {}) {
   std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const auto& entry = *it;
+    if (!skip.empty() && entry.path() == skip) {
+      it.disable_recursion_pending();
+      continue;
+    }
     const std::string name = entry.path().lexically_relative(root).string();
     if (entry.is_symlink()) {
       files[name] = "-> " + fs::read_symlink(entry.path()).string();
@@ -90,19 +103,57 @@ class UpdaterService : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(backend_->url().empty()) << "the local back end did not start:\n"
                                           << backend_->log();
-    // The installed tree of the running program.
-    write_text(installed_ / "bin/vemra-tandem", "#!/bin/sh\necho 0.4.2\n");
-    fs::permissions(installed_ / "bin/vemra-tandem", fs::perms::owner_all);
-    write_text(installed_ / "share/vemra-tandem/icons/tray.png", "old icon");
+    // A prefix as ~/.local or /usr/local holds it: other programs, a library,
+    // a manual page, the login keyring and this program's unsent session.
+    write_text(prefix_ / "bin/other-tool", "#!/bin/sh\necho other\n");
+    write_text(prefix_ / "lib/libother.so.1", "a library");
+    fs::create_symlink("libother.so.1", prefix_ / "lib/libother.so");
+    write_text(prefix_ / "share/man/man1/other-tool.1", ".TH OTHER-TOOL 1");
+    write_text(prefix_ / "share/keyrings/login.keyring", "the user's keyring");
+    write_text(prefix_ / "share/com.vemra.tandem/queue.dat", R"({"pending":"an unsent session"})");
+    // The program's own tree, as the install step lays it out.
+    write_version(tree_ / "0.4.2", "0.4.2");
+    fs::create_symlink("0.4.2", tree_ / "current");
+    fs::create_symlink("../lib/vemra-tandem/current/bin/vemra-tandem",
+                       prefix_ / "bin/vemra-tandem");
+    others_before_ = others();
   }
 
-  // Packs a tree holding `program` as the package of `version`.
-  void pack(const std::string& version, const std::string& program) {
+  // A version folder of the program: its executable reports `version`.
+  static void write_version(const fs::path& folder, const std::string& version) {
+    write_text(folder / "bin/vemra-tandem", program_text(version));
+    fs::permissions(folder / "bin/vemra-tandem", fs::perms::owner_all);
+    write_text(folder / "share/vemra-tandem/icons/tray.png", "icon of " + version);
+  }
+  // A program that reports its version, carrying it as the release step finds it.
+  static std::string program_text(const std::string& version) {
+    return "#!/bin/sh\n# vemra-tandem-version=" + version + "\necho " + version + "\n";
+  }
+  // The running program as the service is given it: through the link `current`.
+  fs::path executable() const {
+    return os::through_current_link(fs::canonical(prefix_ / "bin/vemra-tandem"));
+  }
+  // Everything in the prefix but the program's tree.
+  std::map<std::string, std::string> others() const { return snapshot(prefix_, tree_); }
+  // The version the next start runs.
+  std::string running_next() const {
+    return run_command(shell_quoted(prefix_ / "bin/vemra-tandem") + " 2>&1");
+  }
+
+  // Packs a version folder whose program reports `reported` as the package of `version`.
+  void pack(const std::string& version, const std::string& reported) {
     const fs::path tree = folder_.path() / ("tree-" + version);
     fs::remove_all(tree);
-    write_text(tree / "bin/vemra-tandem", program);
-    fs::permissions(tree / "bin/vemra-tandem", fs::perms::owner_all);
-    write_text(tree / "share/vemra-tandem/icons/tray.png", "icon of " + version);
+    write_version(tree, reported);
+    pack_folder(tree, version);
+  }
+  // A package of `version` with resources but no program.
+  void pack_without_program(const std::string& version) {
+    const fs::path tree = folder_.path() / "no-program";
+    write_text(tree / "share/readme", "no program");
+    pack_folder(tree, version);
+  }
+  void pack_folder(const fs::path& tree, const std::string& version) {
     fs::create_directories(releases_);
     run_command("tar -C " + shell_quoted(tree) + " -czf " + shell_quoted(package(version)) + " .");
   }
@@ -110,18 +161,23 @@ class UpdaterService : public ::testing::Test {
     return releases_ / ("vemra-tandem-" + version + "-linux-x86_64.tar.gz");
   }
 
-  // The release step's own commands; their output is kept for a failure.
-  void release(const std::string& step, const std::string& version,
-               const std::string& argument = "") {
+  // The release step's own commands: their exit code and output.
+  std::pair<int, std::string> release_step(const std::string& step, const std::string& version,
+                                           const std::string& argument = "") {
     const std::string output =
         run_command("VEMRA_RELEASE_DIR=" + shell_quoted(releases_) + " " +
                     shell_quoted(fs::path(VEMRA_SOURCE_DIR) / "scripts/release.sh") + " " + step +
                     " " + version + " " + argument + " 2>&1; echo \"exit $?\"");
-    ASSERT_NE(output.find("exit 0"), std::string::npos) << step << ":\n" << output;
+    const std::size_t at = output.rfind("exit ");
+    return {std::stoi(output.substr(at + 5)), output.substr(0, at)};
   }
-  void publish(const std::string& version, const std::string& program,
-               const std::string& key = "") {
-    pack(version, program);
+  void release(const std::string& step, const std::string& version,
+               const std::string& argument = "") {
+    auto [code, output] = release_step(step, version, argument);
+    ASSERT_EQ(code, 0) << step << ":\n" << output;
+  }
+  void publish(const std::string& version, const std::string& key = "") {
+    pack(version, version);
     release("sign", version, key.empty() ? "" : shell_quoted(key));
     release("publish", version, backend_->url());
   }
@@ -143,44 +199,32 @@ class UpdaterService : public ::testing::Test {
     context.updater.endpoints = {endpoint.empty() ? manifest_url() : endpoint};
     context.updater.pubkey =
         read_text(fs::path(VEMRA_SOURCE_DIR) / "devserver/keys/update-signing.pub.b64");
-    auto service = make_signed_updater_service({[](std::function<void()> task) { task(); },
-                                                installed_ / "bin/vemra-tandem",
-                                                folder_.path() / "downloads"});
+    auto service = make_signed_updater_service(
+        {[](std::function<void()> task) { task(); }, executable(), folder_.path() / "downloads"});
     EXPECT_TRUE(service->initialize(app_, context));
     return service;
   }
 
   Answer invoke(Service& service, const std::string& command, Json args = Json::object()) {
-    auto answer = std::make_shared<std::optional<Answer>>();
-    auto lock = std::make_shared<std::mutex>();
-    CommandCall call("plugin:updater|" + command, std::move(args), app_, "panel",
-                     [answer, lock](bool ok, const Json& value) {
-                       std::lock_guard guard(*lock);
-                       *answer = Answer{ok, value};
-                     });
-    EXPECT_TRUE(service.handle(command, call));
-    EXPECT_TRUE(testing::eventually(
-        [&] {
-          std::lock_guard guard(*lock);
-          return answer->has_value();
-        },
-        std::chrono::seconds(30)))
-        << command << " got no answer";
-    std::lock_guard guard(*lock);
-    return answer->value_or(Answer{});
+    auto answer =
+        testing::call_service(service, app_, command, std::move(args), std::chrono::seconds(30));
+    EXPECT_TRUE(answer) << command << " got no answer";
+    return answer ? Answer{answer->ok, answer->value} : Answer{};
   }
 
   static LocalBackEnd* backend_;
   std::shared_ptr<testing::FakeApp> app_ = std::make_shared<testing::FakeApp>();
   testing::TempFolder folder_{"vemra-updater"};
   fs::path releases_ = folder_.path() / "releases";
-  fs::path installed_ = folder_.path() / "installed";
+  fs::path prefix_ = folder_.path() / "prefix";
+  fs::path tree_ = prefix_ / "lib/vemra-tandem";
+  std::map<std::string, std::string> others_before_;
 };
 
 LocalBackEnd* UpdaterService::backend_ = nullptr;
 
-TEST_F(UpdaterService, InstallsANewerSignedReleaseInPlaceOfTheTree) {
-  publish("0.4.3", "#!/bin/sh\necho 0.4.3\n");
+TEST_F(UpdaterService, InstallsANewerSignedReleaseInTheProgramsTreeAlone) {
+  publish("0.4.3");
   auto service = start_service("0.4.2");
 
   Answer check = invoke(*service, "check");
@@ -194,19 +238,30 @@ TEST_F(UpdaterService, InstallsANewerSignedReleaseInPlaceOfTheTree) {
   Answer installed = invoke(*service, "download_and_install", {{"rid", check.value["rid"]}});
   ASSERT_TRUE(installed.ok) << installed.value.dump();
   EXPECT_EQ(installed.value, nullptr);
-  EXPECT_EQ(read_text(installed_ / "bin/vemra-tandem"), "#!/bin/sh\necho 0.4.3\n");
-  EXPECT_EQ(read_text(installed_ / "share/vemra-tandem/icons/tray.png"), "icon of 0.4.3");
-  EXPECT_EQ(run_command(shell_quoted(installed_ / "bin/vemra-tandem")), "0.4.3\n");
-  // Nothing left beside the tree or in the download folder, and the program runs on.
+  EXPECT_EQ(running_next(), "0.4.3\n");
+  EXPECT_EQ(fs::read_symlink(tree_ / "current"), "0.4.3");
+  EXPECT_EQ(read_text(tree_ / "current/share/vemra-tandem/icons/tray.png"), "icon of 0.4.3");
+  EXPECT_EQ(others(), others_before_) << "a file outside the program's tree changed";
   EXPECT_EQ(
       std::distance(fs::directory_iterator(folder_.path() / "downloads"), fs::directory_iterator()),
       0);
-  EXPECT_FALSE(fs::exists(folder_.path() / ".installed.update"));
   EXPECT_FALSE(app_->exit_code);
+
+  // The next start removes the old version; the tree holds the new one alone.
+  service.reset();
+  start_service("0.4.3").reset();
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(tree_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"0.4.3", "current"}));
+  EXPECT_EQ(running_next(), "0.4.3\n");
+  EXPECT_EQ(others(), others_before_);
 }
 
 TEST_F(UpdaterService, OffersNothingThatIsNotNewer) {
-  publish("0.4.3", "#!/bin/sh\n");
+  publish("0.4.3");
   for (const char* running : {"0.4.3", "0.4.10", "1.0.0"}) {
     auto service = start_service(running);
     Answer check = invoke(*service, "check");
@@ -245,8 +300,8 @@ TEST_F(UpdaterService, ACheckFailsForAnUnreachableEndpointABadManifestOrNoEntry)
   }
 }
 
-TEST_F(UpdaterService, RefusesAnUntrustedOrReplayedPackageAndLeavesTheTreeAsItWas) {
-  const auto before = snapshot(installed_);
+TEST_F(UpdaterService, RefusesAnUntrustedOrReplayedPackageAndChangesNothing) {
+  const auto before = snapshot(prefix_);
   const fs::path other_key = folder_.path() / "other.key";
   run_command("minisign -G -W -p " + shell_quoted(folder_.path() / "other.pub") + " -s " +
               shell_quoted(other_key) + " </dev/null >/dev/null 2>&1");
@@ -257,11 +312,10 @@ TEST_F(UpdaterService, RefusesAnUntrustedOrReplayedPackageAndLeavesTheTreeAsItWa
     const char* error;
   };
   const std::vector<Case> cases = {
-      {"signed with another key", [&] { publish("0.4.3", "#!/bin/sh\n", other_key.string()); },
-       "another key"},
+      {"signed with another key", [&] { publish("0.4.3", other_key.string()); }, "another key"},
       {"an old signed package under a newer manifest",
        [&] {
-         publish("0.4.3", "#!/bin/sh\n");
+         publish("0.4.3");
          const std::string url = backend_->url() + "/storage/v1/object/public/tandem-releases/" +
                                  package("0.4.3").filename().string();
          upload_manifest(
@@ -273,12 +327,13 @@ TEST_F(UpdaterService, RefusesAnUntrustedOrReplayedPackageAndLeavesTheTreeAsItWa
        "the package is version 0.4.3, the manifest offers 0.4.4"},
       {"a package without the executable",
        [&] {
-         const fs::path tree = folder_.path() / "empty-tree";
-         write_text(tree / "share/readme", "no program");
-         fs::create_directories(releases_);
-         run_command("tar -C " + shell_quoted(tree) + " -czf " + shell_quoted(package("0.4.5")) +
-                     " .");
-         release("sign", "0.4.5");
+         // Signed by hand: the release step's sign refuses it.
+         pack_without_program("0.4.5");
+         run_command(
+             "minisign -S -s " +
+             shell_quoted(fs::path(VEMRA_SOURCE_DIR) / "devserver/keys/update-signing.key") +
+             " -t 'version:0.4.5' -m " + shell_quoted(package("0.4.5")) + " -x " +
+             shell_quoted(package("0.4.5").string() + ".minisig") + " >/dev/null 2>&1");
          release("publish", "0.4.5", backend_->url());
        },
        "holds no executable"},
@@ -292,9 +347,202 @@ TEST_F(UpdaterService, RefusesAnUntrustedOrReplayedPackageAndLeavesTheTreeAsItWa
     ASSERT_FALSE(installed.ok) << c.name;
     EXPECT_NE(installed.value.get<std::string>().find(c.error), std::string::npos)
         << c.name << ": " << installed.value.dump();
-    EXPECT_EQ(snapshot(installed_), before) << c.name;
-    EXPECT_FALSE(fs::exists(folder_.path() / ".installed.update")) << c.name;
+    service.reset();
+    EXPECT_EQ(snapshot(prefix_), before) << c.name;
+    EXPECT_EQ(running_next(), "0.4.2\n") << c.name;
   }
+}
+
+// A build tree, a distribution's package, a version the tree no longer runs:
+// refused before anything is downloaded, and nothing changes.
+TEST_F(UpdaterService, RefusesACopyNotInstalledInAProgramTreeOfItsOwn) {
+  publish("0.4.3");
+  struct Case {
+    const char* name;
+    fs::path executable;
+    std::function<void()> lay_out;
+  };
+  const fs::path build = folder_.path() / "build";
+  const fs::path usr = folder_.path() / "usr";
+  const std::vector<Case> cases = {
+      {"a build tree", build / "bin/vemra-tandem", [&] { write_version(build, "0.4.2"); }},
+      {"a distribution's package", usr / "bin/vemra-tandem",
+       [&] {
+         write_version(usr, "0.4.2");
+         write_text(usr / "bin/other-tool", "other");
+       }},
+      {"a version the tree's link does not name", tree_ / "0.4.1/bin/vemra-tandem",
+       [&] { write_version(tree_ / "0.4.1", "0.4.1"); }},
+  };
+  for (const Case& c : cases) {
+    c.lay_out();
+    const auto before = snapshot(folder_.path(), folder_.path() / "downloads");
+    context::AppContext context;
+    context.version = "0.4.2";
+    context.updater.endpoints = {manifest_url()};
+    context.updater.pubkey =
+        read_text(fs::path(VEMRA_SOURCE_DIR) / "devserver/keys/update-signing.pub.b64");
+    auto service = make_signed_updater_service(
+        {[](std::function<void()> task) { task(); }, c.executable, folder_.path() / "downloads"});
+    ASSERT_TRUE(service->initialize(app_, context));
+    Answer check = invoke(*service, "check");
+    ASSERT_TRUE(check.ok && check.value.is_object()) << c.name << ": " << check.value.dump();
+    Answer installed = invoke(*service, "download_and_install", {{"rid", check.value["rid"]}});
+    ASSERT_FALSE(installed.ok) << c.name;
+    EXPECT_NE(
+        installed.value.get<std::string>().find("updates replace only a program tree of its own"),
+        std::string::npos)
+        << c.name << ": " << installed.value.dump();
+    service.reset();
+    EXPECT_EQ(snapshot(folder_.path(), folder_.path() / "downloads"), before) << c.name;
+  }
+}
+
+// The updater of one start, run as its own process and ended (kill) or
+// failed (fail) at the Nth change it makes to the prefix, for every N until a
+// run gets through. After each, the next start finds a whole old or a whole
+// new program and nothing else changed, and an attempt reported as failed
+// leaves the old one. With and without the exchange of two names, as file
+// systems without it (NFS, vfat, overlay) answer.
+TEST_F(UpdaterService, AnUpdateEndedOrFailedAtAnyMomentLeavesAWholeOldOrNewProgram) {
+  publish("0.4.3");
+  const auto old_tree = snapshot(tree_ / "0.4.2");
+  const auto new_tree = snapshot(folder_.path() / "tree-0.4.3");
+  const fs::path pristine = folder_.path() / "pristine";
+  fs::copy(prefix_, pristine, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  const fs::path pubkey = fs::path(VEMRA_SOURCE_DIR) / "devserver/keys/update-signing.pub.b64";
+  const fs::path runner = fs::path(VEMRA_BUILD_DIR) / "bin/updater_run";
+  const fs::path shim = fs::path(VEMRA_BUILD_DIR) / "lib/fault_shim.so";
+  const fs::path program = executable();  // as every start names it
+
+  struct Run {
+    int code;
+    std::string output;
+  };
+  auto run = [&](const std::string& mode, std::map<std::string, std::string> env) {
+    env["LD_PRELOAD"] = shim.string();
+    env["VEMRA_FAULT_UNDER"] = prefix_.string();
+    testing::SpawnOptions options;
+    options.env = env;
+    options.stdout_path = (folder_.path() / "run.out").string();
+    options.stderr_path = (folder_.path() / "run.err").string();
+    const pid_t pid =
+        testing::spawn_process({runner.string(), mode, manifest_url(), pubkey.string(), "0.4.2",
+                                program.string(), (folder_.path() / "downloads").string()},
+                               options);
+    auto code = testing::wait_for_exit(pid, std::chrono::seconds(60));
+    if (!code) testing::stop_process(pid);
+    return Run{code.value_or(-1),
+               read_text(folder_.path() / "run.out") + read_text(folder_.path() / "run.err")};
+  };
+
+  for (const char* exchange : {"0", "1"}) {
+    for (const std::string fault : {"kill", "fail"}) {
+      std::set<std::string> outcomes;
+      bool got_through = false;
+      for (int at = 1; at <= 300 && !got_through; ++at) {
+        const std::string name = fault + " at change " + std::to_string(at) +
+                                 (exchange[0] == '1' ? ", no exchange" : "");
+        fs::remove_all(prefix_);
+        fs::copy(pristine, prefix_, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        const Run update = run("update", {{"VEMRA_FAULT", fault},
+                                          {"VEMRA_FAULT_AT", std::to_string(at)},
+                                          {"VEMRA_FAULT_NO_EXCHANGE", exchange}});
+        got_through = update.output.find("fault shim:") == std::string::npos;
+        const Run next_start = run("start", {{"VEMRA_FAULT_NO_EXCHANGE", exchange}});
+        ASSERT_EQ(next_start.code, 0) << name << ":\n" << next_start.output;
+
+        const std::string version = running_next();
+        ASSERT_TRUE(version == "0.4.2\n" || version == "0.4.3\n")
+            << name << ": the next start runs " << version << "\n"
+            << update.output;
+        const bool is_new = version == "0.4.3\n";
+        EXPECT_EQ(snapshot(tree_ / "current"), is_new ? new_tree : old_tree) << name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(tree_), fs::directory_iterator()), 2)
+            << name << ": more than the link and its version are left";
+        EXPECT_EQ(others(), others_before_) << name << ": a file outside the tree changed";
+        if (fault == "fail" || got_through) {
+          const bool reported_installed = update.code == 0;
+          EXPECT_EQ(reported_installed, is_new)
+              << name << ": reported " << update.output << " but the next start runs " << version;
+        }
+        outcomes.insert(version);
+      }
+      EXPECT_TRUE(got_through) << fault << ": no run got through";
+      EXPECT_EQ(outcomes.size(), 2u) << fault << ": every moment left the same program";
+    }
+  }
+}
+
+// Only a build made for tests takes a manifest over plain http.
+TEST_F(UpdaterService, AReleaseBuildTakesNoPlainHttp) {
+  publish("0.4.3");
+  update::UpdaterSettings settings;
+  settings.endpoints = {manifest_url()};
+  settings.pubkey = read_text(fs::path(VEMRA_SOURCE_DIR) / "devserver/keys/update-signing.pub.b64");
+  settings.running_version = "0.4.2";
+  settings.platform = update::this_platform();
+  settings.plain_http_to_loopback = false;
+  auto refused = update::Updater(settings).check();
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().message.find("HTTPS only in this build"), std::string::npos)
+      << refused.error().message;
+
+  settings.plain_http_to_loopback = true;
+  auto offered = update::Updater(settings).check();
+  ASSERT_TRUE(offered) << offered.error().message;
+  ASSERT_TRUE(offered.value());
+  EXPECT_EQ(offered.value()->version, "0.4.3");
+}
+
+// The sign step signs a package only when its own program carries the version.
+TEST_F(UpdaterService, TheSignStepRefusesAPackageOfAnotherVersion) {
+  struct Case {
+    const char* name;
+    std::function<void()> pack_it;
+  };
+  const std::vector<Case> cases = {
+      {"its program reports 0.4.2", [&] { pack("0.4.3", "0.4.2"); }},
+      {"it holds no program", [&] { pack_without_program("0.4.3"); }},
+  };
+  for (const Case& c : cases) {
+    c.pack_it();
+    fs::remove(package("0.4.3").string() + ".minisig");
+    auto [code, output] = release_step("sign", "0.4.3");
+    EXPECT_NE(code, 0) << c.name << ":\n" << output;
+    EXPECT_NE(output.find("does not report 0.4.3"), std::string::npos) << c.name << ":\n" << output;
+    EXPECT_FALSE(fs::exists(package("0.4.3").string() + ".minisig")) << c.name;
+  }
+}
+
+// The package step builds a release only with release settings; it refuses
+// before building anything. Its build folder is removed afterwards.
+TEST_F(UpdaterService, ThePackageStepRefusesDevelopmentSettings) {
+  const std::string version = "0.0.1";
+  const fs::path build = fs::path(VEMRA_SOURCE_DIR) / "build/release-package" / version;
+  const std::string own_key = "-DVEMRA_UPDATE_PUBKEY=" + std::string(100, 'A');
+  struct Case {
+    const char* name;
+    std::string arguments;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"the defaults", "", "the back-end address is http://127.0.0.1:54321"},
+      {"the development key", "-- -DVEMRA_BACKEND_ADDRESS=https://backend.test",
+       "the update key is the development key"},
+      {"plain http on",
+       "-- -DVEMRA_BACKEND_ADDRESS=https://backend.test " + own_key +
+           " -DVEMRA_UPDATE_PLAIN_HTTP_LOOPBACK=ON",
+       "plain http is on"},
+  };
+  fs::remove_all(build);
+  for (const Case& c : cases) {  // each case overrides what the one before left cached
+    auto [code, output] = release_step("package", version, c.arguments);
+    EXPECT_NE(code, 0) << c.name << ":\n" << output;
+    EXPECT_NE(output.find(c.error), std::string::npos) << c.name << ":\n" << output;
+    EXPECT_FALSE(fs::exists(build / "bin/vemra-tandem")) << c.name << ": it built the program";
+  }
+  fs::remove_all(build);
 }
 
 TEST_F(UpdaterService, AnUnknownHandleIsRefused) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "context/build_settings.hpp"
+
 namespace {
 
 std::vector<BYTE> own_version_info() {
@@ -42,26 +44,36 @@ struct GroupIconHeader {
 };
 #pragma pack(pop)
 
-TEST(WindowsResources, VersionResourceNamesTheProduct) {
+namespace build = vemra::context::build_settings;
+
+// The build's version, VEMRA_VERSION, as wide text.
+std::wstring build_version() {
+  const std::string text = build::version;
+  return std::wstring(text.begin(), text.end());
+}
+
+TEST(WindowsResources, VersionResourceNamesTheProductAndTheBuildsVersion) {
   auto data = own_version_info();
   ASSERT_FALSE(data.empty()) << "no version resource";
   struct Case {
     const wchar_t* name;
-    const wchar_t* value;
+    std::wstring value;
   } cases[] = {{L"ProductName", L"Vemra Tandem"},
                {L"FileDescription", L"Vemra Tandem"},
                {L"CompanyName", L"vemra"},
-               {L"FileVersion", L"0.4.2"},
-               {L"ProductVersion", L"0.4.2"}};
+               {L"FileVersion", build_version()},
+               {L"ProductVersion", build_version()}};
   for (const auto& c : cases) EXPECT_EQ(version_string(data, c.name), c.value) << c.name;
 
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
   ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-  EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(4, 0));
-  EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, 2));
-  EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(4, 0));
-  EXPECT_EQ(fixed->dwProductVersionLS, MAKELONG(0, 2));
+  const DWORD high = MAKELONG(build::version_minor, build::version_major);
+  const DWORD low = MAKELONG(0, build::version_patch);
+  EXPECT_EQ(fixed->dwFileVersionMS, high);
+  EXPECT_EQ(fixed->dwFileVersionLS, low);
+  EXPECT_EQ(fixed->dwProductVersionMS, high);
+  EXPECT_EQ(fixed->dwProductVersionLS, low);
 }
 
 TEST(WindowsResources, IconComesInFourSizes) {

@@ -67,11 +67,25 @@ void write_archive(const fs::path& path, const std::vector<Entry>& entries,
   gzclose(out);
 }
 
+// A pax extended header holding `records` (key, value) for the entry after it.
+Entry pax(const std::vector<std::pair<std::string, std::string>>& records) {
+  std::string data;
+  for (const auto& [key, value] : records) {
+    const std::string body = " " + key + "=" + value + "\n";
+    std::size_t length = body.size() + 1;
+    while (std::to_string(length).size() + body.size() != length) ++length;
+    data += std::to_string(length) + body;
+  }
+  return Entry("./PaxHeaders/entry", 'x', data);
+}
+
+constexpr UnpackLimits kRoomy{1 << 20, 100};
+
 class Unpacking : public ::testing::Test {
  protected:
-  Status unpack(const std::vector<Entry>& entries, std::uintmax_t limit = 1 << 20) {
+  Status unpack(const std::vector<Entry>& entries, UnpackLimits limits = kRoomy) {
     write_archive(archive_, entries);
-    return unpack_tar_gz(archive_, target_, limit);
+    return unpack_tar_gz(archive_, target_, limits);
   }
 
   testing::TempFolder folder_{"vemra-unpack"};
@@ -131,17 +145,60 @@ TEST_F(Unpacking, RefusesEntriesThatLeaveTheFolderOrAreNoFiles) {
 }
 
 TEST_F(Unpacking, RefusesDamagedAndOversizedArchives) {
-  EXPECT_FALSE(unpack({{"big", '0', std::string(2000, 'x')}}, 1000)) << "over the limit";
+  EXPECT_FALSE(unpack({{"big", '0', std::string(2000, 'x')}}, {1000, 100})) << "over the limit";
   fs::remove_all(target_);
 
   write_archive(archive_, {{"a", '0', std::string(3000, 'x')}}, false);
   std::string bytes = run_command("zcat '" + archive_.string() + "' | head -c 1500 | gzip");
   write_text(archive_, bytes);
-  EXPECT_FALSE(unpack_tar_gz(archive_, target_, 1 << 20)) << "truncated";
+  EXPECT_FALSE(unpack_tar_gz(archive_, target_, kRoomy)) << "truncated";
   fs::remove_all(target_);
 
   write_text(archive_, "not gzip at all, not tar either");
-  EXPECT_FALSE(unpack_tar_gz(archive_, target_, 1 << 20)) << "not an archive";
+  EXPECT_FALSE(unpack_tar_gz(archive_, target_, kRoomy)) << "not an archive";
+}
+
+TEST_F(Unpacking, RefusesANulInANameOrLinkTargetAndTouchesNothingOutside) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;
+    std::vector<Entry> entries;
+  };
+  const std::vector<Case> cases = {
+      {"a folder named \"..\\0\" with mode 777",
+       {pax({{"path", "..\0"s}}), {"d", '5', "", "", 0777}}},
+      {"a link to \"../..\\0\"", {pax({{"linkpath", "../..\0"s}}), {"a/l", '2', "", "x"}}},
+  };
+  fs::permissions(folder_.path(), fs::perms::owner_all);
+  for (const Case& c : cases) {
+    fs::remove_all(target_);
+    auto done = unpack(c.entries);
+    ASSERT_FALSE(done) << c.name;
+    EXPECT_NE(done.error().message.find("holds a NUL"), std::string::npos)
+        << c.name << ": " << done.error().message;
+    EXPECT_EQ(fs::status(folder_.path()).permissions(), fs::perms::owner_all) << c.name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target_ / "a/l"))) << c.name;
+  }
+}
+
+TEST_F(Unpacking, BoundsTheEntriesFolderOnTheWayIncluded) {
+  const UnpackLimits three{1 << 20, 3};
+  EXPECT_TRUE(unpack({{"a", '0'}, {"b", '5'}, {"c", '2', "", "a"}}, three));
+  struct Case {
+    const char* name;
+    std::vector<Entry> entries;
+  };
+  const std::vector<Case> cases = {
+      {"four empty files", {{"a", '0'}, {"b", '0'}, {"c", '0'}, {"d", '0'}}},
+      {"one file four folders deep", {{"a/b/c/d/e", '0'}}},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(target_);
+    auto done = unpack(c.entries, three);
+    ASSERT_FALSE(done) << c.name;
+    EXPECT_NE(done.error().message.find("more than 3 entries"), std::string::npos)
+        << c.name << ": " << done.error().message;
+  }
 }
 
 TEST_F(Unpacking, TheDestinationMustBeNew) {
@@ -161,7 +218,7 @@ TEST_F(Unpacking, ReadsWhatTheTarToolWritesInEachFormat) {
     const bool long_names = std::string(format) != "ustar";
     run_command("tar -C '" + source.string() + "' --format=" + format + " -czf '" +
                 archive_.string() + "' ./bin" + (long_names ? " ./share" : "") + " 2>&1");
-    auto done = unpack_tar_gz(archive_, target_, 1 << 20);
+    auto done = unpack_tar_gz(archive_, target_, kRoomy);
     ASSERT_TRUE(done) << format << ": " << done.error().message;
     EXPECT_EQ(read_text(target_ / "bin/vemra-tandem"), "program") << format;
     if (long_names) {

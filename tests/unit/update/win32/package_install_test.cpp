@@ -27,7 +27,7 @@ TEST(WindowsInstallStep, StartsTheInstallerInPassiveModeAndAsksToEndTheProgram) 
   const fs::path installer = downloads / "vemra-tandem-0.4.3-setup.exe";
   fs::copy_file(own_folder() / "recording_installer.exe", installer);
 
-  auto installed = install_package(installer, folder.path() / "bin/vemra-tandem.exe");
+  auto installed = install_package(installer, "0.4.3", folder.path() / "bin/vemra-tandem.exe");
   ASSERT_TRUE(installed) << installed.error().message;
   EXPECT_EQ(installed.value(), AfterInstall::exit_now);
 
@@ -42,7 +42,7 @@ TEST(WindowsInstallStep, AnInstallerThatCannotStartIsAnError) {
   testing::write_text(folder.path() / "not-a-program.exe", "MZ but nothing else");
   for (const fs::path& installer :
        {folder.path() / "missing.exe", folder.path() / "not-a-program.exe"}) {
-    auto installed = install_package(installer, folder.path() / "vemra-tandem.exe");
+    auto installed = install_package(installer, "0.4.3", folder.path() / "vemra-tandem.exe");
     EXPECT_FALSE(installed) << installer.string();
   }
 }
