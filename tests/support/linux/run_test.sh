@@ -15,6 +15,9 @@ source "$(dirname "$0")/../../../scripts/private-session.sh"
 deadline=${VEMRA_TEST_DEADLINE:-60}
 private_session_begin
 trap 'private_session_end 1; rm -rf "$session_folder"' EXIT
+# ended from outside (ctest's own time-out, an interrupt): the same clean-up
+trap 'exit 143' TERM HUP PIPE
+trap 'exit 130' INT
 mkdir -m 700 "$session_folder"/{home,tmp,cache,config,data,state}
 export HOME=$session_folder/home TMPDIR=$session_folder/tmp XDG_CACHE_HOME=$session_folder/cache \
   XDG_CONFIG_HOME=$session_folder/config XDG_DATA_HOME=$session_folder/data \
