@@ -127,7 +127,6 @@ click_icon() {
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "$1"
 }
 panel_viewable() { [[ $(geometry "$panel" | awk '{print $5}') == IsViewable ]]; }
-panel_at() { [[ $(geometry "$panel" | awk '{print $3, $4}') == "$1 $2" ]]; }
 choose_tray_item() {
   click_icon 3
   sleep 0.7
@@ -156,10 +155,17 @@ pass "without a network the tray turns offline at start"
 
 click_icon 1
 eventually 10 panel_viewable || fail "a left click on the tray icon did not show the panel"
-# The panel stands above the icon, partly past the screen's edge: move it fully
-# on screen so that the screenshots hold all of it.
-xdotool windowmove "$panel" 200 100
-eventually 5 panel_at 200 100 || fail "the panel could not be moved on screen"
+# The tray is in the bottom-right corner: the panel stands 8 pixels above the
+# icon, its right edge on the screen's (the desktop reserves no strip for the tray).
+read -r screen_w screen_h < <(xwininfo -root | awk '/Width:/ {w=$NF} /Height:/ {h=$NF} END {print w, h}')
+read -r _ _ _ icon_y _ < <(geometry "$icon")
+panel_inside() {
+  local w h x y
+  read -r w h x y _ < <(geometry "$panel")
+  ((x >= 0 && y >= 0 && x + w == screen_w && y + h == icon_y - 8))
+}
+eventually 5 panel_inside || fail "the panel is not inside the screen above the icon: $(geometry "$panel") on ${screen_w}x${screen_h}, icon at y $icon_y"
+pass "a left click shows the panel above the icon, wholly inside the screen at $(geometry "$panel" | awk '{print $3 "," $4}')"
 eventually 20 panel_shows sign-in || fail "the sign-in screen did not show (seen: $(panel_view))"
 sleep 0.5
 import -window "$panel" "$shots/sign-in.png"

@@ -111,6 +111,16 @@ describe('the owner of a running entry', { skip }, () => {
     });
   }
 
+  test('cannot reopen it or move its end once it has ended', () => {
+    const office = officeWithRunningEntry();
+    const end = psql(`${office.asOwner} update public.time_entries set ended_at = now() where id = '${office.entry}' returning ended_at;`).trim();
+    for (const value of ['null', "now() + interval '3 hours'"]) {
+      const changed = psql(`${office.asOwner} update public.time_entries set ended_at = ${value} where id = '${office.entry}' returning id;`);
+      assert.equal(changed.trim(), '', value);
+    }
+    assert.equal(psql(`select ended_at from public.time_entries where id = '${office.entry}';`).trim(), end);
+  });
+
   for (const [column, value] of [
     ['started_at', 'now()'],
     ['project_id', 'otherProject'],

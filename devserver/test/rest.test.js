@@ -169,17 +169,19 @@ describe('time entries', () => {
     assert.equal(error.code, '23505');
   });
 
-  test('stopping sets ended_at, also twice, and an unknown id is no error', async () => {
+  test('stopping sets ended_at once: a second stop, a later end or a reopening match no row, and an unknown id is no error', async () => {
     const first = isoNow();
     let result = await client.from('time_entries').update({ ended_at: first }).eq('id', entryId);
     assert.equal(result.error, null);
     assert.equal(result.status, 204);
-    const later = isoNow(60_000);
-    result = await client.from('time_entries').update({ ended_at: later }).eq('id', entryId);
-    assert.equal(result.error, null);
+    for (const endedAt of [isoNow(60_000), isoNow(4 * 3_600_000), null]) {
+      result = await client.from('time_entries').update({ ended_at: endedAt }).eq('id', entryId).select('id');
+      assert.equal(result.error, null, String(endedAt));
+      assert.deepEqual(result.data, [], String(endedAt));
+    }
     const { data } = await client.from('time_entries').select('ended_at').eq('id', entryId).single();
-    assert.equal(Date.parse(data.ended_at), Date.parse(later));
-    result = await client.from('time_entries').update({ ended_at: later }).eq('id', '00000000-0000-4000-8000-000000000000');
+    assert.equal(Date.parse(data.ended_at), Date.parse(first));
+    result = await client.from('time_entries').update({ ended_at: first }).eq('id', '00000000-0000-4000-8000-000000000000');
     assert.equal(result.error, null);
     const none = await client.from('time_entries').select(ENTRY_SELECT).eq('profile_id', DEMO.userId).is('ended_at', null).maybeSingle();
     assert.equal(none.error, null);

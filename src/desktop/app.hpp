@@ -38,6 +38,12 @@ struct PhysicalSize {
   bool operator==(const PhysicalSize&) const = default;
 };
 
+struct PhysicalRect {
+  PhysicalPosition position;  // top-left corner
+  PhysicalSize size;
+  bool operator==(const PhysicalRect&) const = default;
+};
+
 // A decoded image, 8-bit RGBA, row after row.
 struct Image {
   std::uint32_t width = 0;
@@ -72,6 +78,9 @@ class Window {
   virtual Status hide() = 0;
   virtual Status focus() = 0;
   virtual Status move(PhysicalPosition position) = 0;
+  // The work area (the screen less the task bars and docks) of the monitor
+  // that holds `point`, or of the monitor nearest to it.
+  virtual Result<PhysicalRect> work_area_at(PhysicalPosition point) = 0;
   // Registers a handler for the window's events, kept for the window's life.
   virtual void watch_events(std::function<void(const WindowEvent&)> handler) = 0;
 };

@@ -41,7 +41,14 @@ DesktopApp::DesktopApp(ApplicationBuilder builder, context::AppContext context)
 DesktopApp::~DesktopApp() = default;
 
 Status DesktopApp::emit_to_all(const std::string& event, const Json& payload) {
-  post([self = shared_from_this(), event, payload] { self->events_.dispatch(event, payload); });
+  // Measured here, off the main loop where the sender is another thread.
+  const std::size_t bytes = payload.dump(-1, ' ', false, Json::error_handler_t::replace).size();
+  EventBudget::Hold hold = std::this_thread::get_id() == main_thread_
+                               ? event_budget_.take(bytes)
+                               : event_budget_.wait_for_room(bytes);
+  post([self = shared_from_this(), event, payload, hold = std::move(hold)] {
+    self->events_.dispatch(event, payload, hold);
+  });
   return {};
 }
 

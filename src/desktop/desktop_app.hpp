@@ -5,12 +5,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "context/app_context.hpp"
 #include "desktop/app.hpp"
 #include "desktop/application.hpp"
 #include "desktop/backend_window.hpp"
+#include "desktop/event_budget.hpp"
 #include "desktop/event_hub.hpp"
 
 namespace vemra::desktop {
@@ -28,6 +30,9 @@ class DesktopApp : public App, public std::enable_shared_from_this<DesktopApp> {
   DesktopApp(ApplicationBuilder builder, context::AppContext context);
   ~DesktopApp() override;
 
+  // Called from another thread than the main one, waits while the events on
+  // their way to the pages fill their budget (a page is not taking them), so
+  // an accepted event is never dropped; the main thread never waits.
   Status emit_to_all(const std::string& event, const Json& payload) override;
   ListenerId listen(const std::string& event,
                     std::function<void(const Json& payload)> handler) override;
@@ -100,6 +105,8 @@ class DesktopApp : public App, public std::enable_shared_from_this<DesktopApp> {
   std::vector<std::unique_ptr<Service>> services_;
   CommandHandler command_handler_;
   SetupHook setup_hook_;
+  const std::thread::id main_thread_ = std::this_thread::get_id();
+  EventBudget event_budget_;
   EventHub events_;
   std::unique_ptr<PageBridge> bridge_;
   std::map<std::string, std::shared_ptr<BackendWindow>> windows_;

@@ -14,8 +14,9 @@ void EventHub::unlisten(ListenerId id) {
   listeners_.erase(id);
 }
 
-void EventHub::dispatch(const std::string& event, const Json& payload) {
-  if (page_dispatcher_) page_dispatcher_(event, payload);
+void EventHub::dispatch(const std::string& event, const Json& payload,
+                        const EventBudget::Hold& hold) {
+  if (page_dispatcher_) page_dispatcher_(event, payload, hold);
   // A handler may add or remove listeners: call a snapshot.
   std::vector<Handler> handlers;
   for (const auto& [id, listener] : listeners_) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "desktop/app.hpp"
+#include "desktop/event_budget.hpp"
 
 namespace vemra::desktop {
 
@@ -13,12 +14,14 @@ namespace vemra::desktop {
 class EventHub {
  public:
   using Handler = std::function<void(const Json& payload)>;
-  using PageDispatcher = std::function<void(const std::string& event, const Json& payload)>;
+  // `hold` is the event's room, kept by every page it goes to until run there.
+  using PageDispatcher = std::function<void(const std::string& event, const Json& payload,
+                                            const EventBudget::Hold& hold)>;
 
   ListenerId listen(const std::string& event, Handler handler);
   void unlisten(ListenerId id);
   void set_page_dispatcher(PageDispatcher dispatcher) { page_dispatcher_ = std::move(dispatcher); }
-  void dispatch(const std::string& event, const Json& payload);
+  void dispatch(const std::string& event, const Json& payload, const EventBudget::Hold& hold = {});
 
  private:
   struct Listener {

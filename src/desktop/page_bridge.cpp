@@ -36,9 +36,10 @@ PageBridge::PageBridge(DesktopApp& app, EventHub& events) : app_(app) {
   router_ = std::make_unique<CommandRouter>(app_.context().capabilities, std::move(all),
                                             app_.command_handler());
 
-  events.set_page_dispatcher([this](const std::string& event, const Json& payload) {
-    deliver_event(std::nullopt, event, payload);
-  });
+  events.set_page_dispatcher(
+      [this](const std::string& event, const Json& payload, const EventBudget::Hold& hold) {
+        deliver_event(std::nullopt, event, payload, hold);
+      });
 }
 
 PageBridge::~PageBridge() = default;
@@ -102,14 +103,14 @@ void PageBridge::send_answer(const std::string& label, std::uint64_t generation,
 }
 
 void PageBridge::deliver_event(const std::optional<std::string>& target, const std::string& event,
-                               const Json& payload) {
+                               const Json& payload, const EventBudget::Hold& hold) {
   for (const auto& registration : listeners_.for_event(event)) {
     if (target && registration.page != *target) continue;
     auto it = views_.find(registration.page);
     if (it == views_.end()) continue;
     it->second.outbox->send_event(
         PAGE_EVENT_FUNCTION,
-        event_message(registration.handler, event, registration.event_id, payload));
+        event_message(registration.handler, event, registration.event_id, payload), hold);
   }
 }
 

@@ -47,7 +47,7 @@ class PageBridge final : public core::WindowDirectory {
 
   void page_started(const std::string& label, View& view, const std::string& page);
   void deliver_event(const std::optional<std::string>& target, const std::string& event,
-                     const Json& payload);
+                     const Json& payload, const EventBudget::Hold& hold = {});
   void send_answer(const std::string& label, std::uint64_t generation, std::string text);
 
   DesktopApp& app_;

@@ -1,45 +1,43 @@
 #include "desktop/page_outbox.hpp"
 
-#include <algorithm>
-#include <cstdio>
+#include <cstdint>
+#include <deque>
+#include <map>
 #include <utility>
 
 namespace vemra::desktop {
 
 struct PageOutbox::State : std::enable_shared_from_this<State> {
+  struct Item {
+    std::string function;
+    std::string text;
+    Hold hold;
+  };
+
   Sender sender;
   std::deque<Item> waiting;
-  std::size_t waiting_events = 0;
-  std::size_t in_flight = 0;
-  bool dropping = false;  // since the queue last ran empty
+  std::map<std::uint64_t, Hold> in_flight;  // by call number
+  std::uint64_t next_call = 0;
+  bool pumping = false;
 
   void pump() {
-    while (in_flight < MAX_IN_FLIGHT && !waiting.empty()) {
+    // A sender may finish a call before it returns: the loop below goes on.
+    if (pumping) return;
+    pumping = true;
+    while (in_flight.size() < MAX_IN_FLIGHT && !waiting.empty()) {
       Item item = std::move(waiting.front());
       waiting.pop_front();
-      if (item.is_event) --waiting_events;
-      ++in_flight;
+      const std::uint64_t call = next_call++;
+      in_flight.emplace(call, std::move(item.hold));
       // The outbox may be gone when the page is done with the call.
-      sender(item.function, item.text, [weak = weak_from_this()] {
+      sender(item.function, item.text, [weak = weak_from_this(), call] {
         if (auto self = weak.lock()) {
-          --self->in_flight;
+          self->in_flight.erase(call);
           self->pump();
         }
       });
     }
-    if (waiting.empty()) dropping = false;
-  }
-
-  void drop_oldest_event() {
-    auto oldest = std::find_if(waiting.begin(), waiting.end(),
-                               [](const Item& item) { return item.is_event; });
-    waiting.erase(oldest);
-    --waiting_events;
-    if (!dropping) {
-      dropping = true;
-      std::fprintf(stderr, "[bridge] a page is not taking its events; the oldest are dropped\n");
-      std::fflush(stderr);
-    }
+    pumping = false;
   }
 };
 
@@ -50,24 +48,20 @@ PageOutbox::PageOutbox(Sender sender) : state_(std::make_shared<State>()) {
 PageOutbox::~PageOutbox() = default;
 
 void PageOutbox::send_answer(const std::string& function, std::string text) {
-  enqueue(Item{function, std::move(text), false});
+  state_->waiting.push_back(State::Item{function, std::move(text), nullptr});
+  state_->pump();
 }
 
-void PageOutbox::send_event(const std::string& function, std::string text) {
-  enqueue(Item{function, std::move(text), true});
+void PageOutbox::send_event(const std::string& function, std::string text, Hold hold) {
+  state_->waiting.push_back(State::Item{function, std::move(text), std::move(hold)});
+  state_->pump();
 }
 
 void PageOutbox::clear() {
   state_->waiting.clear();
-  state_->waiting_events = 0;
-  state_->dropping = false;
-}
-
-void PageOutbox::enqueue(Item item) {
-  if (item.is_event) ++state_->waiting_events;
-  state_->waiting.push_back(std::move(item));
-  if (state_->waiting_events > MAX_WAITING_EVENTS) state_->drop_oldest_event();
-  state_->pump();
+  // Calls of the page that has gone no longer count: a page that never
+  // finishes them cannot stall its successor.
+  state_->in_flight.clear();
 }
 
 }  // namespace vemra::desktop

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "desktop/app.hpp"
 
@@ -14,12 +15,16 @@ inline constexpr double PANEL_TRAY_GAP = 8.0;
 std::shared_ptr<desktop::Window> get_panel_window(desktop::App& app);
 
 // Where the panel goes for a tray icon at `icon`: its horizontal middle on the
-// icon's left edge, its bottom edge PANEL_TRAY_GAP above the icon, never at a
-// negative coordinate.
-desktop::PhysicalPosition panel_position_above(const desktop::ScreenPosition& icon,
-                                               desktop::PhysicalSize panel_outer_size);
+// icon's left edge, its bottom edge PANEL_TRAY_GAP above the icon, then moved
+// as little as keeps the whole panel inside `work_area` (the work area of the
+// icon's monitor), its top-left corner first when it is larger. Without a
+// work area no coordinate goes below 0.
+desktop::PhysicalPosition panel_position_above(
+    const desktop::ScreenPosition& icon, desktop::PhysicalSize panel_outer_size,
+    const std::optional<desktop::PhysicalRect>& work_area);
 
-// Moves the panel above the tray icon; failures leave it where it is.
+// Moves the panel above the tray icon, inside the work area of the icon's
+// monitor; failures leave it where it is.
 void position_panel(desktop::Window& panel, const desktop::ScreenPosition& icon);
 
 // Hides a visible panel; shows and focuses a hidden one. Failures are ignored.

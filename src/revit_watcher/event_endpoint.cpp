@@ -3,12 +3,14 @@
 #include <httplib.h>
 
 #include <charconv>
+#include <mutex>
 
 #include "os/listen_socket.hpp"
 #include "os/system_error.hpp"
 #include "os/utc_time.hpp"
 #include "revit_watcher/channels.hpp"
 #include "revit_watcher/event_body.hpp"
+#include "revit_watcher/request_heads.hpp"
 
 namespace vemra::revit_watcher {
 namespace {
@@ -61,10 +63,12 @@ bool is_known_method(std::string_view method) {
 }
 
 // The library's server with the request steps it leaves to no setting of its
-// own: the head is adjusted before the library acts on it, and stopping also
-// closes a listener whose loop has not started yet.
+// own: the head is adjusted before the library acts on it, and each request
+// comes from a connection whose head was read beforehand.
 class EndpointServer : public httplib::Server {
  public:
+  socket_t listener() const { return svr_sock_; }
+
   void close_listener() {
     const socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
     if (sock == INVALID_SOCKET) return;
@@ -72,20 +76,14 @@ class EndpointServer : public httplib::Server {
     httplib::detail::close_socket(sock);
   }
 
- private:
-  // The same steps as the library's own, with `adjust_head` run on each request.
-  bool process_and_close_socket(socket_t sock) override {
-    const bool ok = httplib::detail::process_server_socket(
-        svr_sock_, sock, keep_alive_max_count_, keep_alive_timeout_sec_, read_timeout_sec_,
-        read_timeout_usec_, write_timeout_sec_, write_timeout_usec_,
-        [this](httplib::Stream& strm, bool close_connection, bool& connection_closed) {
-          return process_request(strm, close_connection, connection_closed, adjust_head);
-        });
-    httplib::detail::shutdown_socket(sock);
-    httplib::detail::close_socket(sock);
-    return ok;
+  // One request per connection: a body left unread (a refused or misrouted
+  // request) can never be taken for a request of its own.
+  void answer(httplib::Stream& stream) {
+    bool connection_closed = true;
+    (void)process_request(stream, /*close_connection=*/true, connection_closed, adjust_head);
   }
 
+ private:
   static void adjust_head(httplib::Request& req) {
     // A body is read as the bytes that were sent: no content coding is undone.
     req.headers.erase("Content-Encoding");
@@ -127,17 +125,14 @@ struct EventEndpoint::Impl {
   EndpointServer server;
   int bound_port = 0;
 
+  std::mutex mutex;
+  bool stopped = false;
+  std::unique_ptr<RequestHeads> heads;  // while serving
+
   explicit Impl(EndpointOptions opts) : options(std::move(opts)) {
-    // One worker takes the accepted connections in their order, each to its end.
-    server.new_task_queue = [] { return new httplib::ThreadPool(1); };
     server.set_address_family(AF_INET);
     server.set_socket_options(
         [](socket_t sock) { os::make_listener_exclusive(static_cast<os::SocketHandle>(sock)); });
-    // One request per connection: a body left unread (a refused or misrouted
-    // request) can never be taken for a request of its own.
-    server.set_keep_alive_max_count(1);
-    server.set_read_timeout(options.read_timeout.count(), 0);
-    server.set_write_timeout(options.read_timeout.count(), 0);
     server.set_payload_max_length(options.max_body_bytes);
     server.set_default_headers({{"Server", "cpp-httplib/" CPPHTTPLIB_VERSION}});
 
@@ -229,13 +224,40 @@ int EventEndpoint::port() const {
   return impl_->bound_port;
 }
 
+// Heads are read on the reader's own thread; the calling thread handles the
+// requests one after another, in the order their heads came in.
 void EventEndpoint::serve() {
-  if (impl_->bound_port != 0) impl_->server.listen_after_bind();
+  RequestHeads* heads = nullptr;
+  {
+    const std::lock_guard lock(impl_->mutex);
+    if (impl_->stopped || impl_->bound_port == 0) return;
+    impl_->heads = std::make_unique<RequestHeads>(
+        impl_->server.listener(), HeadLimits{.deadline = impl_->options.head_deadline,
+                                             .max_waiting = impl_->options.max_waiting_heads,
+                                             .max_arrived = impl_->options.max_arrived_requests});
+    heads = impl_->heads.get();
+  }
+  while (auto request = heads->next()) {
+    ArrivedStream stream(*request, impl_->options.read_timeout, impl_->options.read_timeout);
+    impl_->server.answer(stream);
+    httplib::detail::shutdown_socket(request->sock);
+    httplib::detail::close_socket(request->sock);
+  }
+  {
+    const std::lock_guard lock(impl_->mutex);
+    impl_->heads.reset();
+  }
+  impl_->server.close_listener();
 }
 
 void EventEndpoint::stop() {
-  impl_->server.stop();
-  impl_->server.close_listener();
+  const std::lock_guard lock(impl_->mutex);
+  impl_->stopped = true;
+  if (impl_->heads) {
+    impl_->heads->stop();  // serve() closes the listener once the reader has ended
+  } else {
+    impl_->server.close_listener();
+  }
 }
 
 }  // namespace vemra::revit_watcher

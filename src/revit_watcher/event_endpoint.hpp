@@ -46,10 +46,19 @@ struct EndpointOptions {
   // How long one request's body may take to arrive in all, and one read of it.
   std::chrono::seconds body_deadline{10};
   std::chrono::seconds read_timeout{5};
+  // How long a connection may take to send its whole head, from its
+  // acceptance; how many may be sending theirs at once (a new one beyond that
+  // closes the one idle longest); how many requests may wait for their turn
+  // (beyond that new connections wait in the listen backlog).
+  std::chrono::milliseconds head_deadline{10000};
+  std::size_t max_waiting_heads = 64;
+  std::size_t max_arrived_requests = 64;
 };
 
-// The loopback endpoint of the Revit add-in: one request handled at a time, in
-// the order the connections were accepted.
+// The loopback endpoint of the Revit add-in. Connections are accepted and
+// their heads read side by side on a thread of the endpoint's own; the
+// requests are handled one at a time on the thread that serves, in the order
+// their heads came in.
 class EventEndpoint {
  public:
   explicit EventEndpoint(EndpointOptions options);
@@ -61,7 +70,8 @@ class EventEndpoint {
   Status bind();
   // The port listened on, once bound.
   int port() const;
-  // Answers requests until stop() is called (from any thread).
+  // Answers requests until stop() is called (from any thread); an event is
+  // answered 200 once its emitter has returned.
   void serve();
   void stop();
 

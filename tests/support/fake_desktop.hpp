@@ -67,6 +67,12 @@ class FakeWindow final : public desktop::Window {
     position = to;
     return {};
   }
+  Result<desktop::PhysicalRect> work_area_at(desktop::PhysicalPosition point) override {
+    log_->push_back(label_ + ".work_area_at " + std::to_string(point.x) + "," +
+                    std::to_string(point.y));
+    if (!work_area) return Error{"no monitor"};
+    return *work_area;
+  }
   void watch_events(std::function<void(const desktop::WindowEvent&)> handler) override {
     log_->push_back(label_ + ".watch_events");
     handlers.push_back(std::move(handler));
@@ -79,6 +85,8 @@ class FakeWindow final : public desktop::Window {
   bool visible = false;
   desktop::PhysicalSize size{360, 540};
   std::optional<desktop::PhysicalPosition> position;
+  // None: the work area cannot be read.
+  std::optional<desktop::PhysicalRect> work_area;
   Failure fail_is_visible, fail_outer_size, fail_show, fail_hide, fail_focus, fail_move;
   std::vector<std::function<void(const desktop::WindowEvent&)>> handlers;
 

@@ -26,11 +26,15 @@ class LoopbackClient {
   // Reads until the peer closes the connection.
   std::string read_to_end();
 
+  // Whether a read met the peer's end of the connection (not a time-out).
+  bool closed_by_peer() const { return closed_by_peer_; }
+
  private:
   bool read_some();
 
   std::intptr_t socket_;
   bool connected_ = false;
+  bool closed_by_peer_ = false;
   std::string buffer_;
 };
 

@@ -2,7 +2,7 @@ import { hooks, resetHooks, setHooks } from "./testing/panelHooks";
 import type { Session } from "@supabase/supabase-js";
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { backendClient } from "../backend";
+import { signOut } from "../backend";
 import { WEB_OFFICE_ADDRESS } from "../config";
 import type { NotificationRow } from "../features/notifications";
 import type { Suggestion } from "../features/suggestions";
@@ -91,11 +91,11 @@ beforeEach(() => {
 
 afterEach(() => {
   cleanup();
-  vi.mocked(backendClient.auth.signOut).mockClear();
+  vi.mocked(signOut).mockClear();
 });
 
 describe("MainPanel's hooks", () => {
-  it("runs them in order with the session's user, the timer and the demo hint waiting for the profile's ids", async () => {
+  it("runs them in order with the session's user, the timer and the demo hint waiting for the profile's ids (the timer reads ahead with the user's)", async () => {
     await renderPanel();
     expect(hooks.calls.slice(0, PANEL_HOOKS.length).map((call) => call.hook)).toEqual(PANEL_HOOKS);
     const { timer } = hooks.answers;
@@ -103,7 +103,7 @@ describe("MainPanel's hooks", () => {
     expect(lastArgs()).toEqual({
       useNotifications: ["u1"],
       useProfile: ["u1"],
-      useTimer: [undefined, undefined],
+      useTimer: [undefined, undefined, "u1"],
       useDocumentSuggestions: [timer, undefined, undefined],
       useIdleAutoPause: [timer],
       useUpdater: [],
@@ -112,7 +112,7 @@ describe("MainPanel's hooks", () => {
 
     setHooks({ profile });
     expect(lastArgs()).toMatchObject({
-      useTimer: ["u1", "o1"],
+      useTimer: ["u1", "o1", "u1"],
       useDocumentSuggestions: [timer, "u1", "o1"],
       useDemoHint: ["o1"],
     });
@@ -317,7 +317,7 @@ describe("MainPanel's footer", () => {
   it("Sair signs out with the default scope, every session of the user", async () => {
     await renderPanel();
     press("Sair");
-    expect(vi.mocked(backendClient.auth.signOut).mock.calls).toEqual([[]]);
+    expect(vi.mocked(signOut).mock.calls).toEqual([["global"]]);
   });
 
   it("Sair ends the panel once the client reports the session as ended", async () => {
@@ -328,9 +328,8 @@ describe("MainPanel's footer", () => {
         for (const listener of signedIn.listeners) listener();
       });
     setSession(sessionOf());
-    vi.mocked(backendClient.auth.signOut).mockImplementationOnce(async () => {
+    vi.mocked(signOut).mockImplementationOnce(async () => {
       setSession(null);
-      return { error: null };
     });
     render(<AppRoot />);
     await act(async () => {});

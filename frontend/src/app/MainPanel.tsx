@@ -1,7 +1,7 @@
 import type { Session } from "@supabase/supabase-js";
 import { Bell, Download, ExternalLink, ListChecks, LogOut, Settings, type LucideIcon } from "lucide-react";
 import { useEffect, useState } from "react";
-import { backendClient } from "../backend";
+import { signOut } from "../backend";
 import { AppLogo } from "../components/AppLogo";
 import { AutoPauseCard } from "../components/AutoPauseCard";
 import { DemoCard } from "../components/DemoCard";
@@ -34,7 +34,7 @@ export function MainPanel({ session }: MainPanelProps) {
   const userId = session.user.id;
   const notifications = useNotifications(userId);
   const profile = useProfile(userId);
-  const timer = useTimer(profile?.id, profile?.org_id);
+  const timer = useTimer(profile?.id, profile?.org_id, userId);
   const suggestions = useDocumentSuggestions(timer, profile?.id, profile?.org_id);
   const idle = useIdleAutoPause(timer);
   const updater = useUpdater();
@@ -99,7 +99,7 @@ export function MainPanel({ session }: MainPanelProps) {
           tone="text-muted-foreground hover:text-foreground"
           onPress={() => setView("settings")}
         />
-        <FooterButton icon={LogOut} label="Sair" tone="text-muted-foreground hover:text-destructive-text" onPress={signOut} />
+        <FooterButton icon={LogOut} label="Sair" tone="text-muted-foreground hover:text-destructive-text" onPress={signOutEverywhere} />
       </footer>
     </div>
   );
@@ -110,8 +110,8 @@ function openWebOffice() {
 }
 
 /** Ends every session of the user; the panel goes once the client reports the session as ended. */
-function signOut() {
-  backendClient.auth.signOut().catch(() => undefined);
+function signOutEverywhere() {
+  signOut("global").catch(() => undefined);
 }
 
 /** The header is the panel's drag region: a press on its own free space moves the window. */

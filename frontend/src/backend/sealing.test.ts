@@ -94,12 +94,15 @@ describe("the session key", () => {
   });
 
   it.each([
-    ["malformed text", "not base64!"],
+    ["text that is not Base64", "not base64!"],
     ["not an AES key length", bytesToBase64(new Uint8Array(20))],
-  ])("a stored key with %s fails sealing and opens nothing", async (_name, stored) => {
+  ])("a stored key with %s is replaced by a new one, as an absent key is", async (_name, stored) => {
     double.keychain.set(SESSION_KEY_NAME, stored);
-    await expect(encryptText("v")).rejects.toThrow();
-    expect(await decryptText("AAAAAAAAAAAAAAAA.AAAAAAAAAAAAAAAAAAAAAA==")).toBeNull();
+    const sealed = await encryptText("sessão");
+    const replaced = double.keychain.get(SESSION_KEY_NAME)!;
+    expect(base64ToBytes(replaced)).toHaveLength(32);
+    expect(await decryptText(sealed)).toBe("sessão");
+    expect(double.keychain.get(SESSION_KEY_NAME)).toBe(replaced);
   });
 
   it("accepts 16- and 24-byte keys", async () => {

@@ -18,22 +18,33 @@ async function makeKey(): Promise<Uint8Array> {
 }
 
 /**
+ * The key bytes of the stored text; null when there is none or the text is
+ * not Base64 of an AES key length. Nothing can have been sealed under such a
+ * text, so it is replaced as an absent key is.
+ */
+function storedKeyBytes(stored: string | null): Uint8Array | null {
+  if (typeof stored !== "string" || stored === "") return null;
+  try {
+    const bytes = base64ToBytes(stored);
+    return AES_KEY_LENGTHS.has(bytes.length) ? bytes : null;
+  } catch {
+    return null;
+  }
+}
+
+/**
  * The session key, fetched from the credential store for one sealing or one
- * opening. When none is stored, a new one is made and stored first.
+ * opening. When none is stored, or the stored text is no key, a new one is
+ * made and stored first.
  */
 export async function getSessionKey(): Promise<CryptoKey> {
   const stored = await invoke<string | null>("keychain_get", { key: SESSION_KEY_NAME });
-  let keyBytes: Uint8Array;
-  if (typeof stored === "string" && stored !== "") {
-    keyBytes = base64ToBytes(stored);
-  } else {
+  let keyBytes = storedKeyBytes(stored);
+  if (!keyBytes) {
     makingKey ??= makeKey().finally(() => {
       makingKey = null;
     });
     keyBytes = await makingKey;
-  }
-  if (!AES_KEY_LENGTHS.has(keyBytes.length)) {
-    throw new Error(`the stored session key has ${keyBytes.length} bytes, not an AES key length`);
   }
   return crypto.subtle.importKey("raw", keyBytes as Uint8Array<ArrayBuffer>, "AES-GCM", false, ["encrypt", "decrypt"]);
 }

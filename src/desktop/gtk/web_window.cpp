@@ -112,6 +112,18 @@ Status WebWindow::move(PhysicalPosition position) {
   return {};
 }
 
+Result<PhysicalRect> WebWindow::work_area_at(PhysicalPosition point) {
+  gint scale = scale_of(window_);
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, point.x / scale, point.y / scale);
+  if (monitor == nullptr) return Error{"the display has no monitor"};
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  return PhysicalRect{{area.x * scale, area.y * scale},
+                      {static_cast<std::uint32_t>(std::max(0, area.width) * scale),
+                       static_cast<std::uint32_t>(std::max(0, area.height) * scale)}};
+}
+
 core::WindowControl& WebWindow::control() {
   return *control_;
 }

@@ -27,6 +27,7 @@ class WebWindow final : public BackendWindow {
   Status hide() override;
   Status focus() override;
   Status move(PhysicalPosition position) override;
+  Result<PhysicalRect> work_area_at(PhysicalPosition point) override;
 
   core::WindowControl& control() override;
   std::string page_url() override;

@@ -5,8 +5,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "desktop/bridge_protocol.hpp"
 #include "os/atomic_file.hpp"
 #include "os/file_read.hpp"
+#include "os/json_nesting.hpp"
 #include "os/utc_time.hpp"
 
 namespace vemra::desktop::services {
@@ -48,6 +50,11 @@ Result<fs::path> store_file_path(const fs::path& data_dir, const std::string& na
     return Error{"the store name \"" + name +
                  "\" must be one file name in the data folder, without folders"};
   }
+  // Opening a store removes stale temporary files of its saves: no store
+  // may be named like one.
+  if (os::is_temporary_file_name(name)) {
+    return Error{"the store name \"" + name + "\" is the name of a save's temporary file"};
+  }
   if (name.size() > os::MAX_REPLACED_FILE_NAME_BYTES) {
     return Error{"the store name \"" + name + "\" is longer than " +
                  std::to_string(os::MAX_REPLACED_FILE_NAME_BYTES) + " bytes"};
@@ -60,16 +67,27 @@ Result<StoreFileRead> read_store_file(const fs::path& path) {
   auto read = os::read_regular_file(path);
   if (!read) return read.error();
   if (!read.value()) return StoreFileRead{};
-  Json document = Json::parse(*read.value(), nullptr, false);
-  if (!document.is_discarded() && document.is_object())
-    return StoreFileRead{std::move(document), {}};
+  const std::string& text = *read.value();
+  // Nested deeper than a page may send, a document could not be parsed, copied
+  // or saved again without running out of stack.
+  const char* fault = "is not a JSON object";
+  if (os::json_nests_too_deep(text, MAX_PAGE_MESSAGE_NESTING)) {
+    fault = "nests arrays and objects deeper than a page may send";
+  } else {
+    Json document = Json::parse(text, nullptr, false);
+    if (!document.is_discarded() && document.is_object())
+      return StoreFileRead{std::move(document), {}};
+  }
   auto moved = move_aside(path);
   if (!moved) return moved.error();
+  std::fprintf(stderr, "[store] %s %s: moved aside to %s, the store opens empty\n",
+               path.string().c_str(), fault, moved.value().string().c_str());
   return StoreFileRead{Json::object(), moved.value()};
 }
 
 std::string store_file_text(const Json& document) {
-  return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  // Compact: the size of an indented text grows with the square of its depth.
+  return document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace vemra::desktop::services

@@ -42,7 +42,8 @@ struct StoreTable {
 // Key-value store files: JSON documents in the application's per-user data
 // folder. Each name is opened once and shared by every caller. Reads and
 // saves run on one worker thread, in the order they were asked for, so a load
-// reads what the saves queued before it wrote; each save is atomic.
+// reads what the saves queued before it wrote; each save is atomic, and an
+// open removes the temporary files that interrupted saves left.
 class StoreService final : public Service, public ResourceOwner {
  public:
   explicit StoreService(StoreReader read) : read_(std::move(read)) {}
@@ -125,6 +126,8 @@ class StoreService final : public Service, public ResourceOwner {
     }
     AppHandle app = call.app();
     table_->loading[name].push_back(call.detach());
+    // On the writer, where no save of this process runs meanwhile.
+    writer_.post([path = path.value()] { (void)os::remove_stale_temporary_files(path); });
     read_then(app, path.value(),
               [name, path = path.value()](StoreTable& table, Result<StoreFileRead> read) {
                 auto waiting = table.loading.extract(name);

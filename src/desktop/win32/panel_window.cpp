@@ -1,5 +1,6 @@
 #include "desktop/win32/panel_window.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "desktop/win32/icon_handle.hpp"
@@ -17,16 +18,10 @@ constexpr UINT_PTR kFocusLossTimer = 1;
 constexpr UINT kFocusLossDelayMilliseconds = 300;
 constexpr UINT kRunPageCallsDone = WM_APP + 3;
 
-// Logical pixels of the context to physical pixels of the screen.
-int physical(double logical, double scale) {
-  return static_cast<int>(std::lround(logical * scale));
-}
-
-double screen_scale() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
-  if (screen != nullptr) ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi / 96.0 : 1.0;
+// Logical pixels of the context to physical pixels of a display of `dpi`.
+int physical(double logical, UINT dpi) {
+  return static_cast<int>(
+      std::lround(logical * (dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI) / USER_DEFAULT_SCREEN_DPI));
 }
 
 DWORD style_of(const context::WindowConfig& config) {
@@ -47,6 +42,14 @@ DWORD ex_style_of(const context::WindowConfig& config) {
   return style;
 }
 
+// The outer size of a window whose client area is `width` x `height` logical
+// pixels, on a display of `dpi`.
+SIZE outer_size_for(const context::WindowConfig& config, double width, double height, UINT dpi) {
+  RECT frame{0, 0, physical(width, dpi), physical(height, dpi)};
+  AdjustWindowRectExForDpi(&frame, style_of(config), FALSE, ex_style_of(config), dpi);
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
 }  // namespace
 
 PanelWindow::PanelWindow(const context::WindowConfig& config)
@@ -55,28 +58,28 @@ PanelWindow::PanelWindow(const context::WindowConfig& config)
 Result<std::shared_ptr<PanelWindow>> PanelWindow::create(const context::WindowConfig& config,
                                                          const context::Icon& icon) {
   std::shared_ptr<PanelWindow> panel(new PanelWindow(config));
-  const double scale = screen_scale();
-  // The context gives the client area; the window is that plus its frame.
-  RECT frame{0, 0, physical(config.width, scale), physical(config.height, scale)};
-  AdjustWindowRectEx(&frame, style_of(config), FALSE, ex_style_of(config));
+  // Sized for the primary display first, then for the display it was made on.
+  const UINT system_dpi = GetDpiForSystem();
+  const SIZE size = outer_size_for(config, config.width, config.height, system_dpi);
   int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
   if (config.x && config.y) {
-    x = physical(*config.x, scale);
-    y = physical(*config.y, scale);
+    x = physical(*config.x, system_dpi);
+    y = physical(*config.y, system_dpi);
   } else if (config.center) {
-    x = (GetSystemMetrics(SM_CXSCREEN) - (frame.right - frame.left)) / 2;
-    y = (GetSystemMetrics(SM_CYSCREEN) - (frame.bottom - frame.top)) / 2;
+    x = (GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2;
+    y = (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2;
   } else if (!config.decorations) {
     x = y = 0;  // a popup has no default position of its own
   }
   const wchar_t* class_name = register_window_class(kWindowClass, &procedure);
-  panel->window_ = create_owned_window(
-      ex_style_of(config), class_name, os::win32::widen(config.title).c_str(), style_of(config), x,
-      y, frame.right - frame.left, frame.bottom - frame.top, nullptr, panel.get());
+  panel->window_ =
+      create_owned_window(ex_style_of(config), class_name, os::win32::widen(config.title).c_str(),
+                          style_of(config), x, y, size.cx, size.cy, nullptr, panel.get());
   if (panel->window_ == nullptr) {
     return Error{"cannot create the window \"" + config.label +
                  "\": " + os::system_error_text(static_cast<int>(GetLastError()))};
   }
+  panel->fit_to_dpi(GetDpiForWindow(panel->window_), nullptr);
   panel->icon_ = icon_from_image(Image{icon.width, icon.height, icon.rgba});
   if (panel->icon_ != nullptr) {
     SendMessageW(panel->window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(panel->icon_));
@@ -135,25 +138,23 @@ LRESULT PanelWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) 
       deliver({WindowEventKind::resized, false});
       break;
     case WM_DPICHANGED:
+      // Moved to a display of another scale, or the display's scale changed.
+      fit_to_dpi(HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
       deliver({WindowEventKind::scale_factor_changed, false});
-      break;
+      return 0;
     case WM_GETMINMAXINFO: {
       auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
-      const double scale = screen_scale();
-      RECT frame{0, 0, 0, 0};
-      AdjustWindowRectEx(&frame, style_of(config_), FALSE, ex_style_of(config_));
-      const int extra_x = frame.right - frame.left, extra_y = frame.bottom - frame.top;
-      if (config_.min_width) {
-        limits->ptMinTrackSize.x = physical(*config_.min_width, scale) + extra_x;
-      }
+      const UINT dpi = GetDpiForWindow(window_);
+      const SIZE frame = outer_size_for(config_, 0, 0, dpi);
+      if (config_.min_width)
+        limits->ptMinTrackSize.x = physical(*config_.min_width, dpi) + frame.cx;
       if (config_.min_height) {
-        limits->ptMinTrackSize.y = physical(*config_.min_height, scale) + extra_y;
+        limits->ptMinTrackSize.y = physical(*config_.min_height, dpi) + frame.cy;
       }
-      if (config_.max_width) {
-        limits->ptMaxTrackSize.x = physical(*config_.max_width, scale) + extra_x;
-      }
+      if (config_.max_width)
+        limits->ptMaxTrackSize.x = physical(*config_.max_width, dpi) + frame.cx;
       if (config_.max_height) {
-        limits->ptMaxTrackSize.y = physical(*config_.max_height, scale) + extra_y;
+        limits->ptMaxTrackSize.y = physical(*config_.max_height, dpi) + frame.cy;
       }
       return 0;
     }
@@ -167,6 +168,16 @@ LRESULT PanelWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) 
       break;
   }
   return DefWindowProcW(window_, message, wparam, lparam);
+}
+
+// The context's size in the pixels of a display of `dpi`; at `suggested`'s
+// corner when the system proposes a place, else where the window is.
+void PanelWindow::fit_to_dpi(UINT dpi, const RECT* suggested) {
+  const SIZE size = outer_size_for(config_, config_.width, config_.height, dpi);
+  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+  if (suggested == nullptr) flags |= SWP_NOMOVE;
+  const POINT corner = suggested != nullptr ? POINT{suggested->left, suggested->top} : POINT{};
+  SetWindowPos(window_, nullptr, corner.x, corner.y, size.cx, size.cy, flags);
 }
 
 // A press on the notification area takes the focus from the window before
@@ -247,6 +258,19 @@ Status PanelWindow::move(PhysicalPosition position) {
     return Error{os::system_error_text(static_cast<int>(GetLastError()))};
   }
   return {};
+}
+
+Result<PhysicalRect> PanelWindow::work_area_at(PhysicalPosition point) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  HMONITOR monitor = MonitorFromPoint(POINT{point.x, point.y}, MONITOR_DEFAULTTONEAREST);
+  if (monitor == nullptr || !GetMonitorInfoW(monitor, &info)) {
+    return Error{os::system_error_text(static_cast<int>(GetLastError()))};
+  }
+  const RECT& work = info.rcWork;
+  return PhysicalRect{{work.left, work.top},
+                      {static_cast<std::uint32_t>(std::max(0L, work.right - work.left)),
+                       static_cast<std::uint32_t>(std::max(0L, work.bottom - work.top))}};
 }
 
 core::WindowControl& PanelWindow::control() {

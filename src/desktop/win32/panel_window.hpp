@@ -31,6 +31,7 @@ class PanelWindow final : public BackendWindow {
   Status hide() override;
   Status focus() override;
   Status move(PhysicalPosition position) override;
+  Result<PhysicalRect> work_area_at(PhysicalPosition point) override;
 
   core::WindowControl& control() override;
   std::string page_url() override { return {}; }
@@ -48,6 +49,7 @@ class PanelWindow final : public BackendWindow {
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
   Status require_window() const;
+  void fit_to_dpi(UINT dpi, const RECT* suggested);
   void defer_focus_loss();
   void cancel_focus_loss();
 

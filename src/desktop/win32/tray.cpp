@@ -13,6 +13,7 @@
 #include "desktop/win32/icon_handle.hpp"
 #include "desktop/win32/window_class.hpp"
 #include "os/system_error.hpp"
+#include "os/win32/notice_icon.hpp"
 #include "os/win32/wide_text.hpp"
 
 namespace vemra::desktop::win32 {
@@ -44,16 +45,6 @@ constexpr PointerMessage kPointerMessages[] = {
     {NIN_POPUPCLOSE, TrayEventKind::pointer_left, MouseButton::left, ButtonState::up},
 };
 
-// The tooltip as NOTIFYICONDATAW holds it: at most 127 UTF-16 units, never
-// half of a surrogate pair.
-void copy_tooltip(const std::string& text, wchar_t (&field)[128]) {
-  std::wstring wide = os::win32::widen(text);
-  std::size_t length = std::min<std::size_t>(wide.size(), 127);
-  if (length > 0 && length < wide.size() && IS_HIGH_SURROGATE(wide[length - 1])) --length;
-  std::copy_n(wide.data(), length, field);
-  field[length] = L'\0';
-}
-
 std::string last_error_text() {
   return os::system_error_text(static_cast<int>(GetLastError()));
 }
@@ -68,6 +59,7 @@ class Win32TrayIcon final : public TrayIcon {
         after_click_(std::move(after_click)) {}
 
   ~Win32TrayIcon() override {
+    if (owner_ != nullptr) os::win32::stop_showing_notices(owner_, kIconId);
     if (added_) Shell_NotifyIconW(NIM_DELETE, &data_);
     if (owner_ != nullptr) {
       SetWindowLongPtrW(owner_, GWLP_USERDATA, 0);
@@ -98,7 +90,7 @@ class Win32TrayIcon final : public TrayIcon {
     data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
     data_.uCallbackMessage = kTrayCallback;
     data_.hIcon = icon;
-    copy_tooltip(spec_.tooltip, data_.szTip);
+    os::win32::copy_cut(os::win32::widen(spec_.tooltip), data_.szTip);
     return add_to_shell();
   }
 
@@ -119,7 +111,7 @@ class Win32TrayIcon final : public TrayIcon {
   }
 
   Status set_tooltip(const std::string& text) override {
-    copy_tooltip(text, data_.szTip);
+    os::win32::copy_cut(os::win32::widen(text), data_.szTip);
     if (!modify(NIF_TIP | NIF_SHOWTIP))
       return Error{"the tray icon's tooltip could not be changed"};
     return {};
@@ -132,6 +124,7 @@ class Win32TrayIcon final : public TrayIcon {
     added_ = true;
     data.uVersion = NOTIFYICON_VERSION_4;
     Shell_NotifyIconW(NIM_SETVERSION, &data);
+    os::win32::show_notices_from(owner_, kIconId);
     return {};
   }
 

@@ -1,13 +1,17 @@
 #include "os/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <string>
+
+#include "os/atomic_file_names.hpp"
 
 namespace vemra::os {
 namespace {
@@ -29,6 +33,22 @@ Status write_all(int fd, std::string_view content) {
 }
 
 }  // namespace
+
+std::filesystem::path::string_type temporary_file_prefix(const std::filesystem::path& file_name) {
+  return "." + file_name.native() + ".tmp-";
+}
+
+std::uint64_t current_process_id() {
+  return static_cast<std::uint64_t>(::getpid());
+}
+
+bool process_may_be_running(std::uint64_t process_id) {
+  if (process_id == 0 ||
+      process_id > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) {
+    return false;
+  }
+  return ::kill(static_cast<pid_t>(process_id), 0) == 0 || errno != ESRCH;
+}
 
 Status sync_folder(const std::filesystem::path& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -57,14 +77,9 @@ Status create_folder_durably(const std::filesystem::path& folder) {
 
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view content) {
   static std::atomic<unsigned> counter{0};
-  std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
-  std::string name = ".";
-  name.append(path.filename().string())
-      .append(".tmp-")
-      .append(std::to_string(::getpid()))
-      .append("-")
-      .append(std::to_string(counter.fetch_add(1)));
-  const std::filesystem::path temporary = folder / name;
+  const std::filesystem::path temporary =
+      temporary_file_of(path, current_process_id(), counter.fetch_add(1));
+  const std::filesystem::path folder = temporary.parent_path();
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return errno_error("cannot create " + temporary.string());
   Status status = write_all(fd, content);

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <string>
 
+#include "os/atomic_file_names.hpp"
+
 namespace vemra::os {
 namespace {
 
@@ -13,6 +15,25 @@ Error last_error(const std::string& what) {
 }
 
 }  // namespace
+
+std::filesystem::path::string_type temporary_file_prefix(const std::filesystem::path& file_name) {
+  return file_name.native() + L".tmp-";
+}
+
+std::uint64_t current_process_id() {
+  return GetCurrentProcessId();
+}
+
+bool process_may_be_running(std::uint64_t process_id) {
+  if (process_id > MAXDWORD) return false;
+  HANDLE process =
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(process_id));
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  const bool ended = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+  CloseHandle(process);
+  return !ended;
+}
 
 Status sync_folder(const std::filesystem::path&) {
   return {};
@@ -27,9 +48,8 @@ Status create_folder_durably(const std::filesystem::path& folder) {
 
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view content) {
   static std::atomic<unsigned> counter{0};
-  std::filesystem::path temporary = path;
-  temporary += L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-               std::to_wstring(counter.fetch_add(1));
+  const std::filesystem::path temporary =
+      temporary_file_of(path, current_process_id(), counter.fetch_add(1));
   HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return last_error("cannot create " + temporary.string());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,18 @@ inline std::wstring widen(std::string_view utf8) {
 inline std::string narrow(std::wstring_view utf16) {
   return utf16_to_utf8_lossy(
       std::u16string_view(reinterpret_cast<const char16_t*>(utf16.data()), utf16.size()));
+}
+
+// Copies `text` into a fixed field of the Windows API with its terminator,
+// cut to fit where it is longer, never between the halves of a surrogate pair.
+template <std::size_t N>
+void copy_cut(std::wstring_view text, wchar_t (&field)[N]) {
+  static_assert(N > 0);
+  std::size_t length = std::min(text.size(), N - 1);
+  const bool cut = length < text.size();
+  if (cut && length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;
+  std::copy_n(text.data(), length, field);
+  field[length] = L'\0';
 }
 
 }  // namespace vemra::os::win32

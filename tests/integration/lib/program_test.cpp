@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,19 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* kTitle = "Vemra Tandem";
+
+// The work area of the desktop as its window manager publishes it.
+desktop::PhysicalRect published_work_area() {
+  const std::string text = run_command("xprop -root _NET_WORKAREA");
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0;
+  const auto equals = text.find('=');
+  if (equals == std::string::npos ||
+      std::sscanf(text.c_str() + equals + 1, " %d, %d, %u, %u", &x, &y, &width, &height) != 4) {
+    ADD_FAILURE() << "no work area published: " << text;
+  }
+  return {{x, y}, {width, height}};
+}
 
 fs::path bin_dir() {
   return fs::read_symlink("/proc/self/exe").parent_path();
@@ -141,15 +155,18 @@ TEST_F(ProgramOnTheDesktop, ALeftClickPlacesThePanelAboveTheIconAndASecondHidesI
   click_icon(1);
   ASSERT_TRUE(eventually([&] { return panel_viewable(); }));
   const auto shown = panel();
+  const desktop::PhysicalRect area = published_work_area();
   const auto expected = shell::panel_position_above(
       desktop::PhysicalPosition{icon_->x, icon_->y},
-      {static_cast<std::uint32_t>(shown.width), static_cast<std::uint32_t>(shown.height)});
+      {static_cast<std::uint32_t>(shown.width), static_cast<std::uint32_t>(shown.height)}, area);
   EXPECT_EQ(shown.width, 360);
   EXPECT_EQ(shown.height, 540);
   EXPECT_EQ(shown.x, expected.x);
   EXPECT_EQ(shown.y, expected.y);
-  // Half of the panel reaches past the right edge of the screen: it stays there.
-  EXPECT_EQ(shown.x, icon_->x - 180);
+  // The tray is in the bottom-right corner: where half of the panel would
+  // reach past the screen's right edge, its right edge is the work area's.
+  ASSERT_GT(icon_->x - 180 + 360, area.position.x + static_cast<int>(area.size.width));
+  EXPECT_EQ(shown.x + shown.width, area.position.x + static_cast<int>(area.size.width));
   EXPECT_EQ(shown.y, icon_->y - 540 - 8);
   EXPECT_FALSE(open_menu()) << "a left click opens no menu";
 

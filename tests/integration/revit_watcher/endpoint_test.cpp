@@ -241,6 +241,56 @@ TEST(Endpoint, HandlesPostsOneAfterAnotherInTheOrderTheirConnectionsCameIn) {
   }
 }
 
+TEST(Endpoint, AClientSendingItsHeadSlowlyHoldsBackNoOtherPostAndIsCutOffAtItsDeadline) {
+  EndpointOptions options;
+  options.head_deadline = 1500ms;
+  RunningEndpoint endpoint(options);
+  LoopbackClient slow(endpoint.port());
+  const std::string slow_request = post(endpoint.host(), "1");
+  std::atomic<bool> finished = false;
+  std::atomic<std::size_t> trickled = 0;
+  // One byte every 100 ms: each read on its own is prompt, the whole head is not.
+  std::thread trickle([&] {
+    for (std::size_t i = 0; i < slow_request.size() && !finished; ++i) {
+      slow.send_bytes(slow_request.substr(i, 1));
+      ++trickled;
+      std::this_thread::sleep_for(100ms);
+    }
+  });
+  std::this_thread::sleep_for(50ms);
+  for (int n = 0; n < 3; ++n) {
+    EXPECT_EQ(status_of(endpoint.exchange(post(endpoint.host(), std::to_string(n)))), 200);
+  }
+  EXPECT_LT(trickled, slow_request.size()) << "the posts waited for the slow head";
+  EXPECT_EQ(slow.read_to_end(), "");
+  EXPECT_TRUE(slow.closed_by_peer());
+  EXPECT_LT(trickled, slow_request.size()) << "the head was read beyond its deadline";
+  finished = true;
+  trickle.join();
+  EXPECT_EQ(endpoint.take_sent(),
+            (std::vector<std::string>{"vemra://revit-event 0", "vemra://revit-event 1",
+                                      "vemra://revit-event 2"}));
+}
+
+TEST(Endpoint, KeepsABoundOnSilentConnectionsClosingTheIdlestFirst) {
+  EndpointOptions options;
+  options.max_waiting_heads = 8;
+  RunningEndpoint endpoint(options);
+  std::vector<std::unique_ptr<LoopbackClient>> silent;
+  for (int i = 0; i < 200; ++i) {
+    silent.push_back(std::make_unique<LoopbackClient>(endpoint.port()));
+    ASSERT_TRUE(silent.back()->connected()) << i;
+  }
+  ASSERT_EQ(status_of(endpoint.exchange(post(endpoint.host(), "7"))), 200);
+  EXPECT_EQ(endpoint.take_sent(), std::vector<std::string>{"vemra://revit-event 7"});
+  // Each connection beyond the bound closed the one idle longest: the oldest
+  // ones here, long before their head's deadline.
+  for (int i = 0; i < 200 - 8; ++i) {
+    EXPECT_EQ(silent[i]->read_to_end(), "") << i;
+    ASSERT_TRUE(silent[i]->closed_by_peer()) << i;
+  }
+}
+
 // CRC-32 of the gzip trailer.
 std::uint32_t crc32(const std::string& bytes) {
   std::uint32_t crc = 0xFFFFFFFFu;

@@ -156,10 +156,16 @@ left_clicks_place_and_toggle_the_panel_and_a_focus_loss_hides_it() {
   start_program
   panel_hidden || fail "the panel is shown at start"
   [[ $(panel_size) == 360x540 ]] || fail "the panel is $(panel_size), not 360x540"
-  # Its horizontal middle on the icon's left edge, its bottom 8 pixels above the icon.
+  # Its horizontal middle on the icon's left edge, its bottom 8 pixels above
+  # the icon, then kept inside the work area the window manager publishes: the
+  # tray is in the bottom-right corner, so the panel's right edge is the area's.
+  local area_x area_y area_w area_h
+  read -r area_x area_y area_w area_h < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
   local x=$((icon_x - 180)) y=$((icon_y - 540 - 8))
-  ((x < 0)) && x=0
-  ((y < 0)) && y=0
+  ((x + 360 > area_x + area_w)) || fail "the icon at $icon_x is not in the corner: nothing to keep inside"
+  x=$((area_x + area_w - 360))
+  ((y + 540 > area_y + area_h)) && y=$((area_y + area_h - 540))
+  ((y < area_y)) && y=$area_y
 
   click 1
   eventually 5 panel_shown || fail "a left click did not show the panel"
@@ -173,6 +179,25 @@ left_clicks_place_and_toggle_the_panel_and_a_focus_loss_hides_it() {
   # Another window takes the focus.
   start other "$tool_window"
   eventually 10 panel_hidden || fail "the panel stayed shown when another window took the focus"
+}
+
+at_144_dpi_the_panel_measures_540x810_and_is_placed_above_the_icon() {
+  # A prefix of its own whose display is set to 150 %.
+  export WINEPREFIX=$work/prefix-144
+  WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot -i >/dev/null 2>&1 || fail "no new prefix"
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
+    fail "cannot set the display to 144 DPI"
+  wineserver -k
+  wineserver -w
+  start_program
+  [[ $(panel_size) == 540x810 ]] || fail "the panel is $(panel_size), not 540x810"
+  local x=$((icon_x - 270)) y=$((icon_y - 810 - 8))
+  ((x < 0)) && x=0
+  ((y < 0)) && y=0
+  click 1
+  eventually 5 panel_shown || fail "a left click did not show the panel"
+  eventually 5 panel_at "$x" "$y" || fail "the panel is not at $x,$y: $(xwininfo -id "$panel" | grep Absolute)"
+  [[ $(panel_size) == 540x810 ]] || fail "the panel shown is $(panel_size), not 540x810"
 }
 
 the_menu_opens_on_a_right_click_with_its_three_items_then_settings_and_quit() {

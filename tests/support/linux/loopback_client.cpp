@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace vemra::testing {
 
 LoopbackClient::LoopbackClient(int port) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
@@ -35,7 +37,10 @@ void LoopbackClient::send_bytes(const std::string& bytes) {
 bool LoopbackClient::read_some() {
   char chunk[4096];
   const ssize_t n = recv(static_cast<int>(socket_), chunk, sizeof chunk, 0);
-  if (n <= 0) return false;
+  if (n <= 0) {
+    closed_by_peer_ = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    return false;
+  }
   buffer_.append(chunk, static_cast<std::size_t>(n));
   return true;
 }

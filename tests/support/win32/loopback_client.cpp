@@ -50,7 +50,10 @@ void LoopbackClient::send_bytes(const std::string& bytes) {
 bool LoopbackClient::read_some() {
   char chunk[4096];
   const int n = recv(handle(socket_), chunk, sizeof chunk, 0);
-  if (n <= 0) return false;
+  if (n <= 0) {
+    closed_by_peer_ = n == 0 || WSAGetLastError() != WSAETIMEDOUT;
+    return false;
+  }
   buffer_.append(chunk, static_cast<std::size_t>(n));
   return true;
 }

@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <future>
+#include <numeric>
 #include <thread>
 
 #include "desktop/bridge_protocol.hpp"
+#include "desktop/page_outbox.hpp"
 #include "desktop/page_scripts.hpp"
 #include "desktop/services/services.hpp"
+#include "support/eventually.hpp"
 #include "support/fake_desktop.hpp"
 #include "support/files.hpp"
 #include "support/user_data.hpp"
@@ -48,15 +53,30 @@ class RecordingWindow final : public BackendWindow {
   Status hide() override { return {}; }
   Status focus() override { return {}; }
   Status move(PhysicalPosition) override { return {}; }
+  Result<PhysicalRect> work_area_at(PhysicalPosition) override { return PhysicalRect{}; }
   core::WindowControl& control() override { return control_; }
   std::string page_url() override { return url; }
   void call_page_function(const std::string& function, const std::string& argument,
                           std::function<void()> done) override {
     log_->push_back(label() + " " + function + " " + argument);
-    done();
+    if (busy) {
+      unfinished.push_back(std::move(done));
+    } else {
+      done();
+    }
+  }
+  // The page runs what it was given and takes its calls at once again.
+  void catch_up() {
+    busy = false;
+    auto calls = std::move(unfinished);
+    unfinished.clear();
+    for (auto& done : calls) done();
   }
 
   std::string url = "tandem://localhost/index.html";
+  // A busy page leaves its calls unfinished until catch_up.
+  bool busy = false;
+  std::vector<std::function<void()>> unfinished;
 
  private:
   RecordingWindowControl control_;
@@ -333,6 +353,115 @@ TEST(DesktopApp, AnEventReachesThePagesThatListenAndTheNativeListenersOnTheMainL
   f.app->run_posted();
   EXPECT_TRUE(f.app->log->empty());
   EXPECT_EQ(native.size(), 2u);
+}
+
+bool is_page_event(const std::string& line) {
+  return line.rfind(std::string("panel ") + PAGE_EVENT_FUNCTION + " ", 0) == 0;
+}
+
+// The numbers of the events the page was given, in order.
+std::vector<int> event_numbers(const CallLog& log) {
+  std::vector<int> numbers;
+  const std::string prefix = std::string("panel ") + PAGE_EVENT_FUNCTION + " ";
+  for (const auto& line : log) {
+    if (!is_page_event(line)) continue;
+    numbers.push_back(
+        Json::parse(line.substr(prefix.size()))["message"]["payload"]["n"].get<int>());
+  }
+  return numbers;
+}
+
+// The panel's page listening on the document channel, and too busy to run
+// any of its calls until the test says so.
+void listen_on_a_busy_panel(Fixture& f) {
+  f.app->on_loop_ready();
+  f.app->message("panel", page_started(*f.app));
+  f.app->message("panel", call(*f.app, 1, "plugin:event|listen",
+                               Json{{"event", "vemra://revit-event"}, {"handler", 7}}));
+  f.app->run_posted();
+  f.app->log->clear();
+  f.app->window("panel").busy = true;
+}
+
+// Numbered events with `filler` bytes of text each, sent from a thread of its own.
+std::thread send_from_a_thread(Fixture& f, int events, std::size_t filler, std::atomic<int>& sent) {
+  return std::thread([&f, events, filler, &sent] {
+    const std::string text(filler, 'f');
+    for (int n = 0; n < events; ++n) {
+      (void)f.app->emit_to_all("vemra://revit-event", Json{{"n", n}, {"filler", text}});
+      ++sent;
+    }
+  });
+}
+
+TEST(DesktopApp, ASenderWaitsWhileAPageIsNotTakingItsEventsAndNoEventIsLost) {
+  struct Case {
+    const char* name;
+    std::size_t filler;  // bytes of text in each event
+    int events;
+    int sent_before_waiting;
+  } const cases[] = {
+      {"small events: as many as the budget counts", 0, 1000,
+       static_cast<int>(EventBudget::MAX_EVENTS)},
+      {"large events: as many as its bytes hold", 1000000, 10, 8},
+      {"an event larger than the whole budget: one at a time", 9 << 20, 2, 1},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    listen_on_a_busy_panel(f);
+    std::atomic<int> sent = 0;
+    std::thread sender = send_from_a_thread(f, c.events, c.filler, sent);
+    // The main loop runs on, and the sender stops at the budget's bound.
+    EXPECT_TRUE(testing::eventually([&] {
+      f.app->run_posted();
+      return sent == c.sent_before_waiting;
+    })) << c.name
+        << ": " << sent;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    f.app->run_posted();
+    EXPECT_EQ(sent, c.sent_before_waiting) << c.name;
+
+    // Once the page takes its events again, every one arrives, in order, once.
+    const bool all_run = testing::eventually(
+        [&] {
+          f.app->run_posted();
+          f.app->window("panel").catch_up();
+          f.app->run_posted();
+          return sent == c.events &&
+                 std::count_if(f.app->log->begin(), f.app->log->end(), is_page_event) == c.events;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(1));
+    EXPECT_TRUE(all_run) << c.name;
+    if (!all_run) {
+      sender.detach();
+      return;
+    }
+    sender.join();
+    std::vector<int> expected(c.events);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(event_numbers(*f.app->log), expected) << c.name;
+  }
+}
+
+TEST(DesktopApp, APageLoadThatGoesAwayReleasesTheSendersThatWaitedForIt) {
+  Fixture f;
+  listen_on_a_busy_panel(f);
+  constexpr int kEvents = 200;
+  std::atomic<int> sent = 0;
+  std::thread sender = send_from_a_thread(f, kEvents, 0, sent);
+  EXPECT_TRUE(testing::eventually([&] {
+    f.app->run_posted();
+    return sent == static_cast<int>(EventBudget::MAX_EVENTS);
+  }));
+  // The page loads again and never finishes the calls of the load before.
+  f.app->message("panel", page_started(*f.app, "load-2"));
+  EXPECT_TRUE(testing::eventually([&] {
+    f.app->run_posted();
+    return sent == kEvents;
+  }));
+  sender.join();
+  f.app->run_posted();
+  EXPECT_EQ(f.app->window("panel").unfinished.size(), PageOutbox::MAX_IN_FLIGHT);
 }
 
 TEST(DesktopApp, AnAnswerReachesOnlyThePageLoadThatAsked) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,7 +11,6 @@
 #include "desktop/json_text.hpp"
 #include "desktop/page_listeners.hpp"
 #include "desktop/page_outbox.hpp"
-#include "support/captured_stderr.hpp"
 
 namespace vemra::desktop {
 namespace {
@@ -103,26 +103,70 @@ std::string numbered(char prefix, int n) {
   return text;
 }
 
-TEST(PageOutbox, KeepsAFewCallsInFlightAndOnlyTheNewestEventsOfAFlood) {
+// A page that runs its calls only when the test says so.
+struct SlowPage {
   std::vector<std::string> sent;
-  std::vector<std::function<void()>> done;
-  PageOutbox outbox([&](const std::string&, const std::string& text, std::function<void()> d) {
-    sent.push_back(text);
-    done.push_back(std::move(d));
-  });
-  testing::CapturedStderr captured;
+  std::deque<std::function<void()>> unfinished;
+  PageOutbox::Sender sender() {
+    return [this](const std::string&, const std::string& text, std::function<void()> done) {
+      sent.push_back(text);
+      unfinished.push_back(std::move(done));
+    };
+  }
+  void finish_all() {
+    while (!unfinished.empty()) {
+      auto done = std::move(unfinished.front());
+      unfinished.pop_front();
+      done();
+    }
+  }
+};
+
+TEST(PageOutbox, KeepsAFewCallsInFlightAndSendsEveryOtherOneLaterInOrderExactlyOnce) {
+  SlowPage page;
+  PageOutbox outbox(page.sender());
+  std::vector<std::weak_ptr<const void>> holds;
   outbox.send_answer("answer", "a0");
-  for (int n = 0; n < 200; ++n) outbox.send_event("event", numbered('e', n));
+  for (int n = 0; n < 2000; ++n) {
+    auto hold = std::make_shared<int>(n);
+    holds.push_back(hold);
+    outbox.send_event("event", numbered('e', n), hold);
+  }
   outbox.send_answer("answer", "a1");
-  EXPECT_EQ(sent.size(), PageOutbox::MAX_IN_FLIGHT);
-  // The page takes its calls again: what waits goes out in order.
-  for (std::size_t i = 0; i < done.size(); ++i) done[i]();
+  EXPECT_EQ(page.sent.size(), PageOutbox::MAX_IN_FLIGHT);
+  EXPECT_FALSE(holds.front().expired()) << "an event holds its room until the page has run it";
+
+  page.finish_all();
   std::vector<std::string> expected = {"a0"};
-  for (int n = 0; n < 7; ++n) expected.push_back(numbered('e', n));
-  for (int n = 200 - 64; n < 200; ++n) expected.push_back(numbered('e', n));
+  for (int n = 0; n < 2000; ++n) expected.push_back(numbered('e', n));
   expected.push_back("a1");
-  EXPECT_EQ(sent, expected);
-  EXPECT_EQ(captured.text(), "[bridge] a page is not taking its events; the oldest are dropped\n");
+  EXPECT_EQ(page.sent, expected);
+  for (const auto& hold : holds) EXPECT_TRUE(hold.expired());
+}
+
+TEST(PageOutbox, APageThatGoesAwayLetsGoOfWhatWaitedForItAndOfTheCallsItNeverFinished) {
+  SlowPage page;
+  PageOutbox outbox(page.sender());
+  std::vector<std::weak_ptr<const void>> holds;
+  for (int n = 0; n < 20; ++n) {
+    auto hold = std::make_shared<int>(n);
+    holds.push_back(hold);
+    outbox.send_event("event", numbered('e', n), hold);
+  }
+  auto stale = std::move(page.unfinished);
+  page.unfinished.clear();
+  outbox.clear();
+  for (const auto& hold : holds) EXPECT_TRUE(hold.expired());
+
+  // The next page gets its calls at once, whatever the one before left unfinished.
+  page.sent.clear();
+  for (int n = 0; n < 10; ++n) outbox.send_event("event", numbered('f', n));
+  EXPECT_EQ(page.sent.size(), PageOutbox::MAX_IN_FLIGHT);
+  for (auto& done : stale) done();  // late, from the page that has gone
+  EXPECT_EQ(page.sent.size(), PageOutbox::MAX_IN_FLIGHT);
+  page.finish_all();
+  EXPECT_EQ(page.sent.size(), 10u);
+  EXPECT_EQ(page.sent.back(), "f9");
 }
 
 TEST(PageAnswers, AreJsonTextsEvenForHostileOrBrokenText) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 
@@ -8,6 +9,8 @@
 #include "desktop/services/services.hpp"
 #include "desktop/services/store_file.hpp"
 #include "os/atomic_file.hpp"
+#include "os/atomic_file_names.hpp"
+#include "support/captured_stderr.hpp"
 #include "support/eventually.hpp"
 #include "support/fake_desktop.hpp"
 #include "support/files.hpp"
@@ -39,12 +42,15 @@ TEST_P(StoreNames, AreOnePlainFileNameInTheDataFolder) {
 
 const std::string kLongestName(os::MAX_REPLACED_FILE_NAME_BYTES, 'n');
 const std::string kTooLongName = kLongestName + "n";
+const std::string kTemporaryName = os::temporary_file_of("session.dat", 12, 3).filename().string();
 
 INSTANTIATE_TEST_SUITE_P(
     Bridge, StoreNames,
     ::testing::Values(PathCase{"session.dat", true}, PathCase{".hidden", true},
                       PathCase{"...dat", true}, PathCase{kLongestName.c_str(), true},
                       PathCase{kTooLongName.c_str(), false}, PathCase{"./dup.dat", false},
+                      PathCase{kTemporaryName.c_str(), false}, PathCase{"a.tmp-x-1", true},
+                      PathCase{"a.tmp-", true}, PathCase{".tmp-1-2", true},
                       PathCase{"a/b.json", false}, PathCase{"a\\b.json", false},
                       PathCase{"session.dat:stream", false}, PathCase{"C:session.dat", false},
                       PathCase{".", false}, PathCase{"..", false}, PathCase{"", false},
@@ -59,17 +65,61 @@ TEST(StoreFile, MissingFileIsAnEmptyStore) {
   EXPECT_FALSE(read.value().moved_aside);
 }
 
-TEST(StoreFile, UnreadableDocumentsAreMovedAsideNeverDeleted) {
-  for (const char* content : {"{\"a\": ", "", "[1,2]", "\"text\"", "\xff\xfe"}) {
+// An object holding arrays `depth` levels deep in all.
+std::string nested_document(int depth) {
+  return "{\"k\": " + std::string(static_cast<std::size_t>(depth - 1), '[') +
+         std::string(static_cast<std::size_t>(depth - 1), ']') + "}";
+}
+
+struct ReadCase {
+  const char* what;
+  std::string content;
+  bool kept;
+};
+
+// What a page may send nests at most 127 deep; anything deeper would overflow
+// the stack when it is parsed, copied or saved, so it is treated as corrupt.
+TEST(StoreFile, DocumentsThatCannotBeKeptAreMovedAsideNeverDeleted) {
+  const std::string deep_string = "{\"k\": \"" + std::string(200, '[') + "\"}";
+  const std::vector<ReadCase> cases = {
+      {"an object saved indented by an earlier version", "{\n  \"a\": {\n    \"b\": 1\n  }\n}\n",
+       true},
+      {"127 levels, as deep as a page may send", nested_document(127), true},
+      {"brackets inside a string", deep_string, true},
+      {"a cut document", "{\"a\": ", false},
+      {"an empty file", "", false},
+      {"an array", "[1,2]", false},
+      {"a string", "\"text\"", false},
+      {"bytes that are not UTF-8", "\xff\xfe", false},
+      {"128 levels", nested_document(128), false},
+      {"50,000 levels", nested_document(50000), false},
+  };
+  for (const auto& c : cases) {
     TempFolder dir;
-    write_text(dir.path() / "session.dat", content);
+    write_text(dir.path() / "session.dat", c.content);
+    vemra::testing::CapturedStderr stderr_text;
     auto read = read_store_file(dir.path() / "session.dat");
-    ASSERT_TRUE(read) << content;
-    EXPECT_EQ(read.value().document, Json::object());
-    ASSERT_TRUE(read.value().moved_aside);
-    EXPECT_EQ(read_text(*read.value().moved_aside), content);
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "session.dat"));
+    const std::string said = stderr_text.text();
+    ASSERT_TRUE(read) << c.what << ": " << read.error().message;
+    if (c.kept) {
+      EXPECT_EQ(read.value().document, Json::parse(c.content)) << c.what;
+      EXPECT_FALSE(read.value().moved_aside) << c.what;
+      EXPECT_EQ(said, "") << c.what;
+      continue;
+    }
+    EXPECT_EQ(read.value().document, Json::object()) << c.what;
+    ASSERT_TRUE(read.value().moved_aside) << c.what;
+    EXPECT_EQ(read_text(*read.value().moved_aside), c.content) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "session.dat")) << c.what;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": " << said;
+    EXPECT_NE(said.find(read.value().moved_aside->string()), std::string::npos)
+        << c.what << ": " << said;
   }
+}
+
+TEST(StoreFile, SavedCompactWithALineBreak) {
+  EXPECT_EQ(store_file_text(Json::parse(R"({"a": {"b": [1, "é"]}, "c": null})")),
+            "{\"a\":{\"b\":[1,\"é\"]},\"c\":null}\n");
 }
 
 TEST(StoreFile, SecondCorruptFileGetsItsOwnName) {
@@ -289,6 +339,42 @@ TEST_F(StoreServiceTest, CallsSentDuringAReloadRunAfterItInOrder) {
   EXPECT_EQ(wait(read_last).second, Json::parse(R"(["sent during the reload", true])"));
   EXPECT_EQ(Json::parse(read_text(file("held.dat"))),
             Json::parse(R"({"k": "in the file", "n": "sent during the reload"})"));
+}
+
+// The file of a page's store nested far deeper than a page may send: the
+// store opens empty and takes the page's writes and saves.
+TEST_F(StoreServiceTest, ADeeplyNestedFileOpensEmptyAndIsSavedAgain) {
+  write_text(file("queue.dat"), nested_document(50000));
+  vemra::testing::CapturedStderr stderr_text;
+  Json rid = call("load", {{"path", "queue.dat"}}).second;
+  EXPECT_EQ(call("length", {{"rid", rid}}).second, 0);
+  EXPECT_TRUE(call("set", {{"rid", rid}, {"key", "k"}, {"value", "kept"}}).first);
+  EXPECT_TRUE(call("save", {{"rid", rid}}).first);
+  EXPECT_NE(stderr_text.text().find("queue.dat"), std::string::npos);
+  EXPECT_EQ(read_text(file("queue.dat")), "{\"k\":\"kept\"}\n");
+}
+
+// Saves interrupted by a crash, by this process when it had the same id or by
+// any process that no longer runs, leave temporary files an open removes.
+TEST_F(StoreServiceTest, OpeningAStoreRemovesItsStaleTemporaryFiles) {
+  const std::uint64_t no_process = 4194305;  // above every process id there is
+  const auto store = file("queue.dat");
+  write_text(store, R"({"k": "kept"})");
+  const std::vector<std::filesystem::path> stale = {
+      os::temporary_file_of(store, os::current_process_id(), 7),
+      os::temporary_file_of(store, no_process, 0),
+  };
+  const std::vector<std::filesystem::path> kept = {
+      os::temporary_file_of(file("other.dat"), no_process, 0),
+      std::filesystem::path(os::temporary_file_of(store, no_process, 1)) += "x",
+      file("queue.dat.bak"),
+  };
+  for (const auto& path : stale) write_text(path, "{\"k\": ");
+  for (const auto& path : kept) write_text(path, "{}");
+  Json rid = call("load", {{"path", "queue.dat"}}).second;
+  EXPECT_EQ(call("get", {{"rid", rid}, {"key", "k"}}).second, Json::parse(R"(["kept", true])"));
+  for (const auto& path : stale) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  for (const auto& path : kept) EXPECT_TRUE(std::filesystem::exists(path)) << path;
 }
 
 // A failed read answers every load waiting for it, and the next load reads again.

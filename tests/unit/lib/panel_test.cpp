@@ -16,6 +16,8 @@ using desktop::PhysicalSize;
 using testing::CallLog;
 using testing::FakeWindow;
 
+using desktop::PhysicalRect;
+
 struct PlacementCase {
   const char* name;
   desktop::ScreenPosition icon;
@@ -23,7 +25,64 @@ struct PlacementCase {
   PhysicalPosition expected;
 };
 
-TEST(PanelPositionAbove, FollowsTheArithmetic) {
+// The screens are 1920 x 1080 with a task bar of 40 pixels unless said.
+TEST(PanelPositionAbove, StaysInsideTheWorkAreaOfTheIconsMonitor) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const PhysicalRect bottom_bar{{0, 0}, {1920, 1040}};
+  const struct {
+    PlacementCase placement;
+    PhysicalRect work_area;
+  } cases[] = {
+      {{"middle on the icon's left edge, 8 above it",
+        PhysicalPosition{1000, 1045},
+        {360, 540},
+        {820, 497}},
+       bottom_bar},
+      {{"odd width rounds half away from zero",
+        PhysicalPosition{1000, 1045},
+        {361, 540},
+        {820, 497}},
+       bottom_bar},
+      {{"logical taken as pixels", LogicalPosition{1000.25, 1045.75}, {360, 540}, {820, 498}},
+       bottom_bar},
+      {{"tray in the corner: the right and bottom edges on the work area's",
+        PhysicalPosition{1887, 1049},
+        {360, 540},
+        {1560, 500}},
+       bottom_bar},
+      {{"icon near the left edge", PhysicalPosition{100, 1045}, {360, 540}, {0, 497}}, bottom_bar},
+      {{"tray at the top: below the bar", PhysicalPosition{1800, 4}, {360, 540}, {1560, 32}},
+       {{0, 32}, {1920, 1048}}},
+      {{"tray on the left: right of the bar", PhysicalPosition{10, 600}, {360, 540}, {48, 52}},
+       {{48, 0}, {1872, 1080}}},
+      {{"monitor left of the primary", PhysicalPosition{-120, 1045}, {360, 540}, {-360, 497}},
+       {{-1920, 0}, {1920, 1040}}},
+      {{"monitor left of the primary, icon at its left edge",
+        PhysicalPosition{-1900, 1045},
+        {360, 540},
+        {-1920, 497}},
+       {{-1920, 0}, {1920, 1040}}},
+      {{"monitor above the primary", PhysicalPosition{1000, -35}, {360, 540}, {820, -583}},
+       {{0, -1080}, {1920, 1040}}},
+      {{"panel larger than the screen: its top-left corner on it",
+        PhysicalPosition{780, 590},
+        {1000, 700},
+        {-100, -20}},
+       {{-100, -20}, {800, 600}}},
+      {{"NaN goes to the work area's corner", LogicalPosition{nan, nan}, {360, 540}, {0, 0}},
+       bottom_bar},
+      {{"a work area beyond 32 bits saturates",
+        LogicalPosition{1e12, 1e15},
+        {360, 540},
+        {2147483647, 2147483647}},
+       {{0, 0}, {4294967295u, 4294967295u}}},
+  };
+  for (const auto& [c, area] : cases) {
+    EXPECT_EQ(panel_position_above(c.icon, c.panel, area), c.expected) << c.name;
+  }
+}
+
+TEST(PanelPositionAbove, WithoutAWorkAreaNeverGoesBelowZero) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const PlacementCase cases[] = {
       {"physical icon", PhysicalPosition{1800, 1040}, {360, 540}, {1620, 492}},
@@ -38,10 +97,6 @@ TEST(PanelPositionAbove, FollowsTheArithmetic) {
        {0, 492}},
       {"tray at the top raised to 0", PhysicalPosition{1800, 0}, {360, 540}, {1620, 0}},
       {"monitor left of and above the primary", PhysicalPosition{-1500, -300}, {360, 540}, {0, 0}},
-      {"nothing keeps it inside the screen on the right",
-       PhysicalPosition{1887, 1049},
-       {360, 540},
-       {1707, 501}},
       {"NaN becomes 0", LogicalPosition{nan, nan}, {360, 540}, {0, 0}},
       {"beyond 32 bits saturates",
        LogicalPosition{1e12, 1e15},
@@ -54,16 +109,27 @@ TEST(PanelPositionAbove, FollowsTheArithmetic) {
       {"a half below x rounds up", LogicalPosition{180.5, 600.5}, {360, 540}, {1, 53}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(panel_position_above(c.icon, c.panel), c.expected) << c.name;
+    EXPECT_EQ(panel_position_above(c.icon, c.panel, std::nullopt), c.expected) << c.name;
   }
 }
 
-TEST(PositionPanel, MovesThePanelByItsOuterSize) {
+TEST(PositionPanel, MovesThePanelInsideTheWorkAreaAtTheIcon) {
+  auto log = std::make_shared<CallLog>();
+  FakeWindow panel("panel", log);
+  panel.size = {361, 540};
+  panel.work_area = PhysicalRect{{0, 0}, {1920, 1040}};
+  position_panel(panel, LogicalPosition{1887.5, 1045.25});
+  EXPECT_EQ(*log,
+            (CallLog{"panel.outer_size", "panel.work_area_at 1888,1045", "panel.move 1559,497"}));
+}
+
+TEST(PositionPanel, WithoutAWorkAreaFollowsTheRuleAlone) {
   auto log = std::make_shared<CallLog>();
   FakeWindow panel("panel", log);
   panel.size = {361, 540};
   position_panel(panel, PhysicalPosition{1800, 1040});
-  EXPECT_EQ(*log, (CallLog{"panel.outer_size", "panel.move 1620,492"}));
+  EXPECT_EQ(*log,
+            (CallLog{"panel.outer_size", "panel.work_area_at 1800,1040", "panel.move 1620,492"}));
 }
 
 TEST(PositionPanel, LeavesThePanelWhenItsSizeCannotBeRead) {

@@ -72,8 +72,9 @@ TEST(OnTrayIconEvent, LeftReleaseOnAHiddenPanelPlacesItAboveTheIconThenShowsIt) 
   FakeApp app;
   app.add_window("panel");
   on_tray_icon_event(app, click(MouseButton::left, ButtonState::up));
-  EXPECT_EQ(*app.log, (CallLog{"panel.is_visible", "panel.outer_size", "panel.move 1620,492",
-                               "panel.is_visible", "panel.show", "panel.focus"}));
+  EXPECT_EQ(*app.log,
+            (CallLog{"panel.is_visible", "panel.outer_size", "panel.work_area_at 1800,1040",
+                     "panel.move 1620,492", "panel.is_visible", "panel.show", "panel.focus"}));
 }
 
 TEST(OnTrayIconEvent, LeftReleaseOnAVisiblePanelHidesItWithoutMoving) {
@@ -87,8 +88,9 @@ TEST(OnTrayIconEvent, AnUnknownVisibilityCountsAsHidden) {
   FakeApp app;
   app.add_window("panel")->fail_is_visible = "no window";
   on_tray_icon_event(app, click(MouseButton::left, ButtonState::up));
-  EXPECT_EQ(*app.log, (CallLog{"panel.is_visible", "panel.outer_size", "panel.move 1620,492",
-                               "panel.is_visible", "panel.show", "panel.focus"}));
+  EXPECT_EQ(*app.log,
+            (CallLog{"panel.is_visible", "panel.outer_size", "panel.work_area_at 1800,1040",
+                     "panel.move 1620,492", "panel.is_visible", "panel.show", "panel.focus"}));
 }
 
 TEST(OnTrayIconEvent, AnUnreadableSizeLeavesThePanelInPlaceButStillToggles) {

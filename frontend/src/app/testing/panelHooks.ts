@@ -122,6 +122,7 @@ vi.mock("../../features/suggestions", () => ({ useDocumentSuggestions: doubles.u
 vi.mock("../../features/idle", () => ({ useIdleAutoPause: doubles.useIdleAutoPause }));
 vi.mock("../../features/updates", () => ({ useUpdater: doubles.useUpdater }));
 vi.mock("../../features/demo", () => ({ useDemoHint: doubles.useDemoHint }));
-// the back-end client's one call from the panel, and the timer card's project list
-vi.mock("../../backend/backendClient", () => ({ backendClient: { auth: { signOut: vi.fn(async () => ({ error: null })) } } }));
+// the panel's one back-end call, its sign-out, and the timer card's project list
+vi.mock("../../backend/backendClient", () => ({ backendClient: {}, SESSION_ITEM_KEY: "sb-local-auth-token" }));
+vi.mock("../../backend/signOut", () => ({ signOut: vi.fn(async () => undefined) }));
 vi.mock("../../features/projects/fetchProjects", () => ({ fetchProjects: vi.fn(async () => []) }));

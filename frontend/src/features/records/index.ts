@@ -14,3 +14,4 @@ export {
   type TimeEntryColumns,
   type TimeEntryRow,
 } from "./timeEntries";
+export { fetchOwnEntriesInSpan, type EntryTimes } from "./ownEntriesInSpan";

@@ -53,6 +53,7 @@ describe("profile and time entries against the local back end", () => {
     expect(running?.id).toBe(started.id);
 
     await records.stopEntry(started.id, "2026-03-02T10:00:00.000Z");
+    // a second stop, as after an answer that did not come back, keeps the first end
     await records.stopEntry(started.id, "2026-03-02T10:05:00.000Z");
     expect(await records.fetchRunningEntry(account.userId)).toBeNull();
     await records.insertCompletedEntry({ ...base, stageId: null, startedAt: "2026-03-02T11:00:00.000Z", endedAt: "2026-03-02T11:30:00.000Z" });
@@ -60,7 +61,7 @@ describe("profile and time entries against the local back end", () => {
 
     const rows = await entriesOf(account.userId);
     expect(rows.map((row) => [Date.parse(row.started_at), Date.parse(row.ended_at!), row.is_manual, row.stage_id])).toEqual([
-      [Date.parse("2026-03-02T09:00:00.123Z"), Date.parse("2026-03-02T10:05:00.000Z"), false, project!.stageId],
+      [Date.parse("2026-03-02T09:00:00.123Z"), Date.parse("2026-03-02T10:00:00.000Z"), false, project!.stageId],
       [Date.parse("2026-03-02T11:00:00.000Z"), Date.parse("2026-03-02T11:30:00.000Z"), false, null],
     ]);
     expect(rows.every((row) => row.org_id === account.orgId && row.project_id === project!.id)).toBe(true);

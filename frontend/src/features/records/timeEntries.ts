@@ -88,7 +88,7 @@ export async function startEntry(entry: NewEntry, options: RequestOptions = {}):
   return data as TimeEntryRow;
 }
 
-/** Ends an entry at the given time, also one that was already ended elsewhere. */
+/** Ends an open entry at the given time; one that has ended already keeps its end, and that is no error. */
 export async function stopEntry(entryId: string, endedAt: string, options: RequestOptions = {}): Promise<void> {
   const query = backendClient.from("time_entries").update({ ended_at: endedAt }).eq("id", entryId);
   const { error } = await withDeadline(query, options, WRITE_DEADLINE_MS);

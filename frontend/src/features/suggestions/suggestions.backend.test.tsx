@@ -1,6 +1,6 @@
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { StrictMode } from "react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import {
   adminClient,
   closePages,
@@ -8,12 +8,15 @@ import {
   entriesOf,
   eventually,
   loadPage,
+  otherDevice,
   signIn,
   type Account,
+  type EntryRecord,
 } from "../../testing/localBackend";
 
 afterEach(async () => {
   cleanup();
+  vi.restoreAllMocks();
   await closePages();
 });
 
@@ -53,6 +56,8 @@ async function suggestionsPage(account: Account) {
   };
   return { page, current, send, workOn, startTimerOn };
 }
+
+const waitFor = (milliseconds: number) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 
 describe("document suggestions against the local back end", () => {
   it("accepting a switch ends the running entry and opens one on the suggested project's first active stage", async () => {
@@ -106,6 +111,7 @@ describe("document suggestions against the local back end", () => {
     send("doc-changed", docTitle, 240);
     await act(() => current().timer.pause());
     send("doc-closed", docTitle);
+    await eventually(() => current().suggestion);
     expect(current().suggestion).toEqual({
       kind: "retro",
       project: expect.objectContaining({ id: project!.id }),
@@ -120,5 +126,99 @@ describe("document suggestions against the local back end", () => {
     expect(booked).toHaveLength(1);
     expect(booked[0]).toMatchObject({ project_id: project!.id, stage_id: firstActive, org_id: account.orgId, is_manual: false });
     expect([Date.parse(booked[0]!.started_at), Date.parse(booked[0]!.ended_at!)]).toEqual([T, T + 240_000]);
+  });
+
+  it("closing the document of the running project tells the time booked, also while the hidden panel's clock ticks once a minute", async () => {
+    vi.spyOn(document, "visibilityState", "get").mockReturnValue("hidden");
+    const account = await createAccount();
+    const [project] = account.projects as [Account["projects"][0]];
+    const docTitle = `${project.name}.rvt`;
+    const { page, current, send, workOn } = await suggestionsPage(account);
+    await workOn(docTitle);
+    await act(() => current().acceptStart());
+    expect(current().timer.mode).toBe("running");
+    await waitFor(2_000);
+    // away from a second's edge, so that the stop's own instant cannot cross one
+    const startedAt = Date.parse(current().timer.startedAt!);
+    await eventually(() => (Date.now() - startedAt) % 1_000 > 200 && (Date.now() - startedAt) % 1_000 < 800);
+    send("doc-closed", docTitle);
+    const saved = () => page.double.notices().filter((notice) => notice.title === "Apontamento salvo");
+    await eventually(() => current().timer.mode === "idle" && saved().length > 0);
+
+    const [entry] = await entriesOf(account.userId);
+    const bookedMs = Date.parse(entry!.ended_at!) - Date.parse(entry!.started_at);
+    expect(bookedMs).toBeGreaterThanOrEqual(2_000);
+    const booked = page.timer.formatElapsed(bookedMs);
+    expect(saved()).toEqual([{ title: "Apontamento salvo", body: `Você trabalhou ${booked} no projeto "${project.name}".` }]);
+  });
+
+  /** The time of the span that no entry covers, and whether two entries share time. */
+  function coverage(entries: EntryRecord[], from: number, to: number) {
+    const spans = entries.map((entry) => [Date.parse(entry.started_at), Date.parse(entry.ended_at!)] as const).sort((a, b) => a[0] - b[0]);
+    let free = 0;
+    let reached = from;
+    let overlapping = false;
+    let previousEnd = Number.NEGATIVE_INFINITY;
+    for (const [start, end] of spans) {
+      overlapping ||= start < previousEnd;
+      previousEnd = Math.max(previousEnd, end);
+      if (start > reached) free += Math.min(start, to) - reached;
+      reached = Math.max(reached, end);
+    }
+    return { free: free + Math.max(0, to - reached), overlapping };
+  }
+
+  it.each([
+    ["the timer's session and another project's entry leave more than three minutes: Registrar books only those", 150, true],
+    ["the timer's session and another project's entry leave less than three minutes: no card", 300, false],
+  ])("a document worked on while %s", async (_name, otherEntrySeconds, card) => {
+    const account = await createAccount();
+    const [timed, other] = account.projects as [Account["projects"][0], Account["projects"][0]];
+    const docTitle = `${timed.name}.rvt`;
+    const { page, current, send, workOn, startTimerOn } = await suggestionsPage(account);
+    const changedAt = (time: number) =>
+      act(() => page.double.emit("vemra://revit-event", { event: "doc-changed", doc_title: docTitle, doc_path: null, timestamp: new Date(time).toISOString() }));
+    // once the hook holds its projects, a fresh record for the document
+    await workOn(docTitle);
+    act(() => current().dismiss());
+    send("doc-closed", docTitle);
+
+    const t0 = Date.now();
+    const first = t0 - 400_000;
+    const device = await otherDevice(account);
+    const booked = await device.from("time_entries").insert({
+      org_id: account.orgId,
+      project_id: other.id,
+      profile_id: account.userId,
+      started_at: new Date(first).toISOString(),
+      ended_at: new Date(first + otherEntrySeconds * 1000).toISOString(),
+    });
+    expect(booked.error).toBeNull();
+    changedAt(first);
+    await startTimerOn(timed.id);
+    await waitFor(1_200);
+    // worked on while its project runs: no suggestion, then paused and closed
+    const last = Date.now();
+    changedAt(last);
+    await act(() => current().timer.pause());
+    send("doc-closed", docTitle);
+
+    if (!card) {
+      await waitFor(1_000);
+      expect(current().suggestion).toBeNull();
+      return;
+    }
+    await eventually(() => current().suggestion?.kind === "retro");
+    await act(() => current().acceptRetro());
+    const entries = await entriesOf(account.userId);
+    const inSpan = entries.filter((entry) => Date.parse(entry.started_at) >= first - 1);
+    const { free, overlapping } = coverage(inSpan, first, last);
+    expect(overlapping, "two entries of the profile share time").toBe(false);
+    expect(free, "milliseconds of the span left unbooked").toBe(0);
+    const timerSession = inSpan.find((entry) => Date.parse(entry.started_at) >= t0)!;
+    const retro = inSpan.filter((entry) => entry.project_id === timed.id && entry !== timerSession);
+    expect(retro.map((entry) => [Date.parse(entry.started_at), Date.parse(entry.ended_at!)])).toEqual([
+      [first + otherEntrySeconds * 1000, Date.parse(timerSession.started_at)],
+    ]);
   });
 });

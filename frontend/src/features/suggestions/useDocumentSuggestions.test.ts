@@ -1,4 +1,4 @@
-import { act, renderHook } from "@testing-library/react";
+import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installBridgeDouble, type BridgeDouble } from "../../platform/testing/bridgeDouble";
 import { deferred } from "../../platform/testing/deferred";
@@ -8,12 +8,13 @@ import { casaNova, pausedOn, runningOn, valeVerde } from "./testing/fixtures";
 import { timerFake, type FakeTimerState } from "./testing/timerFake";
 import { useDocumentSuggestions } from "./useDocumentSuggestions";
 
-const api = vi.hoisted(() => ({ fetchProjects: vi.fn(), insertCompletedEntry: vi.fn() }));
+const api = vi.hoisted(() => ({ fetchProjects: vi.fn(), insertCompletedEntry: vi.fn(), fetchOwnEntriesInSpan: vi.fn() }));
 vi.mock("../projects/fetchProjects", () => ({ fetchProjects: api.fetchProjects }));
 vi.mock("../../backend", () => ({ backendClient: {} }));
 vi.mock("../records", async (importOriginal) => ({
   ...(await importOriginal<typeof import("../records")>()),
   insertCompletedEntry: api.insertCompletedEntry,
+  fetchOwnEntriesInSpan: api.fetchOwnEntriesInSpan,
 }));
 
 const CASA = "Casa Nova.rvt";
@@ -29,9 +30,12 @@ beforeEach(() => {
   bridge = installBridgeDouble();
   api.fetchProjects.mockReset().mockResolvedValue([casaNova, valeVerde]);
   api.insertCompletedEntry.mockReset().mockResolvedValue(undefined);
+  api.fetchOwnEntriesInSpan.mockReset().mockResolvedValue([]);
 });
 
 afterEach(() => {
+  // the two-minute loads share one timer across mounts: none may outlive its test's clock
+  cleanup();
   vi.useRealTimers();
 });
 
@@ -227,6 +231,21 @@ describe("document suggestions: the match of a record", () => {
     expect(api.fetchProjects).toHaveBeenCalledTimes(2);
   });
 
+  it("the timer card's list, opened later, reloads on the same two-minute tick as this one", async () => {
+    const fake = timerFake({});
+    renderHook(() => useDocumentSuggestions(fake.useTimerFake(), "u1", "o1"));
+    await act(() => vi.advanceTimersByTimeAsync(30_000));
+    renderHook(() => useProjects(true));
+    await flush();
+    expect(api.fetchProjects).toHaveBeenCalledTimes(2);
+    await act(() => vi.advanceTimersByTimeAsync(90_000));
+    expect(api.fetchProjects).toHaveBeenCalledTimes(3);
+    await act(() => vi.advanceTimersByTimeAsync(119_999));
+    expect(api.fetchProjects).toHaveBeenCalledTimes(3);
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(api.fetchProjects).toHaveBeenCalledTimes(4);
+  });
+
   it("the list loads at once and every 120 s; a failed load keeps the list", async () => {
     const page = await mount();
     expect(api.fetchProjects).toHaveBeenCalledTimes(1);
@@ -266,14 +285,16 @@ describe("document suggestions: a document closing", () => {
   it.each<[string, "stopped" | "refused", FakeTimerState["mode"]]>([
     ["the stop succeeds", "stopped", "idle"],
     ["the back end refuses the stop", "refused", "running"],
-  ])("while its project runs, the entry is finalised and the notice carries the label from before the stop: %s", async (_name, stop, mode) => {
+  ])("while its project runs, the entry is finalised and the notice carries the time elapsed at the stop: %s", async (_name, stop, mode) => {
     const page = await mount(runningOn(casaNova));
     page.script.stop = stop;
     await page.changed(CASA, 0, 15);
+    // the timer has not rendered since 09:00, as while the panel is hidden
+    vi.setSystemTime(T + 47_000);
     await page.closed(CASA);
     expect(page.script.calls).toEqual(["finalize"]);
     expect(page.current().timer.mode).toBe(mode);
-    expect(bridge.notices()).toEqual([{ title: "Apontamento salvo", body: "Você trabalhou 01:02:03 no projeto \"Casa Nova\"." }]);
+    expect(bridge.notices()).toEqual([{ title: "Apontamento salvo", body: "Você trabalhou 01:02:50 no projeto \"Casa Nova\"." }]);
     // the record went: the same name starts a span of its own
     page.script.stop = "stopped";
     await act(() => page.current().timer.pause());
@@ -304,21 +325,46 @@ describe("document suggestions: a document closing", () => {
     expect(bridge.notices().map((notice) => notice.title)).toEqual(["Apontamento salvo"]);
   });
 
-  it("a document worked on while its project ran, closed after a pause by hand, is offered retroactively", async () => {
+  // The user's own entries in the span, in seconds from 09:00 (null: still open), and what is free of them.
+  const ownEntries = (...spans: [number, number | null][]) =>
+    spans.map(([from, to]) => ({ started_at: at(from), ended_at: to === null ? null : at(to) }));
+  it.each<[string, number[], ReturnType<typeof ownEntries>, [number, number][]]>([
+    ["no entry of the user covers the span", [0, 100, 200], [], [[0, 200]]],
+    ["the timer's own session of the project covered it all", [0, 100, 200], ownEntries([-3723, 200]), []],
+    ["entries of this and another project leave 180 s", [0, 100, 200], ownEntries([-10, 10], [20, 30]), [[10, 20], [30, 200]]],
+    ["entries leave 179 s", [0, 100, 200], ownEntries([-10, 10], [20, 31]), []],
+    ["an open entry covers it from 150 s on", [0, 100, 200], ownEntries([150, null]), []],
+    ["a gap under a second between two entries is left out", [0, 400], ownEntries([0, 100], [100.5, 120]), [[120, 400]]],
+  ])("a document worked on, then closed untimed: %s", async (_name, seconds, entries, free) => {
+    api.fetchOwnEntriesInSpan.mockResolvedValue(entries);
+    const page = await mount(runningOn(casaNova));
+    await page.changed(CASA, ...seconds);
+    await act(() => page.current().timer.pause());
+    await page.closed(CASA);
+    const last = seconds.at(-1)!;
+    expect(api.fetchOwnEntriesInSpan).toHaveBeenCalledWith("u1", at(0), at(last));
+    if (free.length === 0) {
+      expect(page.current().suggestion).toBeNull();
+      expect(trayIcons()).toEqual([]);
+      return;
+    }
+    expect(page.current().suggestion).toEqual({ kind: "retro", project: casaNova, docTitle: CASA, startedAt: at(0), endedAt: at(last) });
+    expect(trayIcons()).toEqual(["notifications"]);
+    expect(panelShows()).toBe(1);
+    expect(bridge.notices()).toEqual([]);
+    await page.run(() => page.current().acceptRetro());
+    expect(api.insertCompletedEntry.mock.calls.map(([entry]) => [entry.startedAt, entry.endedAt])).toEqual(
+      free.map(([from, to]) => [at(from), at(to)]),
+    );
+  });
+
+  it("no retro card when the user's entries cannot be read", async () => {
+    api.fetchOwnEntriesInSpan.mockRejectedValue(new TypeError("fetch failed"));
     const page = await mount(runningOn(casaNova));
     await page.changed(CASA, 0, 100, 200);
     await act(() => page.current().timer.pause());
     await page.closed(CASA);
-    expect(page.current().suggestion).toEqual({
-      kind: "retro",
-      project: casaNova,
-      docTitle: CASA,
-      startedAt: "2026-03-02T09:00:00.000Z",
-      endedAt: "2026-03-02T09:03:20.000Z",
-    });
-    expect(trayIcons()).toEqual(["notifications"]);
-    expect(panelShows()).toBe(1);
-    expect(bridge.notices()).toEqual([]);
+    expect(page.current().suggestion).toBeNull();
   });
 
   it.each<[string, Partial<FakeTimerState>, number[]]>([
@@ -473,17 +519,18 @@ describe("document suggestions: accepting", () => {
 });
 
 describe("document suggestions: booking a span retroactively", () => {
+  const ownEntriesSince = () => [{ started_at: at(-30), ended_at: at(60) }];
   async function retroPage(ids?: { profileId?: string; orgId?: string }) {
     const page = await mount(runningOn(valeVerde), ids);
     await page.changed(VALE, 0, 240);
     await act(() => page.current().timer.pause());
     await page.closed(VALE);
-    expect(page.current().suggestion?.kind).toBe("retro");
     return page;
   }
 
   it("books the span once on the project's first active stage, also on a double press", async () => {
     const page = await retroPage();
+    expect(page.current().suggestion?.kind).toBe("retro");
     await page.run(() => Promise.all([page.current().acceptRetro(), page.current().acceptRetro()]).then(() => undefined));
     expect(api.insertCompletedEntry).toHaveBeenCalledTimes(1);
     expect(api.insertCompletedEntry).toHaveBeenCalledWith({
@@ -497,14 +544,28 @@ describe("document suggestions: booking a span retroactively", () => {
     expect(page.current().suggestion).toBeNull();
   });
 
-  it.each([
-    ["the profile", { orgId: "o1" }],
-    ["the organisation", { profileId: "u1" }],
-  ])("does nothing before %s is known; the card stays", async (_name, ids) => {
-    const page = await retroPage(ids);
+  it("does nothing before the organisation is known; the card stays", async () => {
+    const page = await retroPage({ profileId: "u1" });
     await page.run(() => page.current().acceptRetro());
     expect(api.insertCompletedEntry).not.toHaveBeenCalled();
     expect(page.current().suggestion?.kind).toBe("retro");
+  });
+
+  it("makes no card before the profile is known: whose entries cover the span cannot be read", async () => {
+    const page = await retroPage({ orgId: "o1" });
+    expect(page.current().suggestion).toBeNull();
+    expect(api.fetchOwnEntriesInSpan).not.toHaveBeenCalled();
+  });
+
+  it.each<[string, () => void, [string, string][]]>([
+    ["what was booked since the card came is left out", () => api.fetchOwnEntriesInSpan.mockResolvedValue(ownEntriesSince()), [[at(60), at(240)]]],
+    ["entries that cannot be read book nothing", () => api.fetchOwnEntriesInSpan.mockRejectedValue(new TypeError("fetch failed")), []],
+  ])("Registrar reads the entries again: %s, and the card goes", async (_name, change, booked) => {
+    const page = await retroPage();
+    change();
+    await page.run(() => page.current().acceptRetro());
+    expect(api.insertCompletedEntry.mock.calls.map(([entry]) => [entry.startedAt, entry.endedAt])).toEqual(booked);
+    expect(page.current().suggestion).toBeNull();
   });
 
   it("a failed insert is dropped with the card", async () => {

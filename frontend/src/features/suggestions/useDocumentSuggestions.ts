@@ -1,10 +1,12 @@
 import { useCallback, useEffect, useRef, useState } from "react";
+import { useSharedInterval } from "../../hooks";
 import { listenUntilStopped, showPanel } from "../../platform";
 import { notifyIfPermitted } from "../idle";
 import { fetchProjectsForPeriod, PROJECT_REFRESH_INTERVAL_MS, type ActiveProject } from "../projects";
 import { insertCompletedEntry } from "../records";
-import { setTrayIcon, type Timer } from "../timer";
-import { activityLongEnough, trackDocument, type ActivityTable, type DocumentActivity } from "./documentActivity";
+import { formatElapsed, setTrayIcon, type Timer } from "../timer";
+import { activityLongEnough, SUGGESTION_DELAY_MS, trackDocument, type ActivityTable, type DocumentActivity } from "./documentActivity";
+import { freeTimeIn, isoText, totalLength } from "./freeTime";
 import { readEventTime } from "./eventTime";
 import { useRendered } from "./useRendered";
 
@@ -37,8 +39,6 @@ const TIMER_NOTICE_TITLES = {
 const timerNoticeBody = (kind: "start" | "switch", name: string) =>
   kind === "start" ? `Iniciar apontamento de horas em "${name}"?` : `Trocar o apontamento pra "${name}"?`;
 
-const isoText = (time: number) => new Date(time).toISOString();
-
 function bringForward() {
   setTrayIcon("notifications");
   showPanel().catch(() => undefined);
@@ -69,23 +69,26 @@ export function useDocumentSuggestions(timer: Timer, profileId?: string | null, 
   const activities = useRef<ActivityTable>(new Map());
   // one accept at a time: a double press books one span and opens one entry
   const accepting = useRef(false);
-
+  const mounted = useRef(true);
   useEffect(() => {
-    let active = true;
-    const load = () =>
-      fetchProjectsForPeriod().then(
-        (list) => {
-          if (active) projects.current = list;
-        },
-        () => undefined,
-      );
-    void load();
-    const id = setInterval(load, PROJECT_REFRESH_INTERVAL_MS);
+    mounted.current = true;
     return () => {
-      active = false;
-      clearInterval(id);
+      mounted.current = false;
     };
   }, []);
+
+  const loadProjects = useCallback(
+    () =>
+      void fetchProjectsForPeriod().then(
+        (list) => {
+          if (mounted.current) projects.current = list;
+        },
+        () => undefined,
+      ),
+    [],
+  );
+  useEffect(loadProjects, [loadProjects]);
+  useSharedInterval(loadProjects, PROJECT_REFRESH_INTERVAL_MS);
 
   const documentChanged = useCallback(
     (activity: DocumentActivity, timestamp: unknown) => {
@@ -105,12 +108,27 @@ export function useDocumentSuggestions(timer: Timer, profileId?: string | null, 
     [latestTimer, show],
   );
 
+  /** The retroactive card for a closed document, when a part of its span long enough is not booked yet. */
+  const offerRetro = useCallback(
+    async (project: ActiveProject, activity: DocumentActivity) => {
+      const span = { start: activity.firstActivityAt!, end: activity.lastActivityAt! };
+      const profile = ids.current.profileId;
+      if (!profile) return; // whose entries cover the span cannot be told yet
+      const free = await freeTimeIn(profile, span).catch(() => null);
+      if (!mounted.current || !free || totalLength(free) < SUGGESTION_DELAY_MS) return;
+      show({ kind: "retro", project, docTitle: activity.docTitle, startedAt: isoText(span.start), endedAt: isoText(span.end) });
+      bringForward();
+    },
+    [show],
+  );
+
   const documentClosed = useCallback(
     async (activity: DocumentActivity) => {
       const project = activity.matchedProject;
       const timerNow = latestTimer.current;
       if (project && timerNow.mode === "running" && timerNow.project?.id === project.id) {
-        const label = timerNow.elapsedLabel;
+        // the time booked, not the clock's last tick: hidden, the panel renders once a minute
+        const label = timerNow.startedAt ? formatElapsed(Date.now() - Date.parse(timerNow.startedAt)) : timerNow.elapsedLabel;
         try {
           await timerNow.finalize();
         } catch {
@@ -118,19 +136,13 @@ export function useDocumentSuggestions(timer: Timer, profileId?: string | null, 
         }
         // also after a stop the back end refused: the timer then shows its own failure text
         void notifyIfPermitted("Apontamento salvo", `Você trabalhou ${label} no projeto "${project.name}".`);
-      } else if (project && !activity.suggested && activityLongEnough(activity)) {
-        show({
-          kind: "retro",
-          project,
-          docTitle: activity.docTitle,
-          startedAt: isoText(activity.firstActivityAt!),
-          endedAt: isoText(activity.lastActivityAt!),
-        });
-        bringForward();
+        activities.current.delete(activity.docTitle);
+        return;
       }
       activities.current.delete(activity.docTitle);
+      if (project && !activity.suggested && activityLongEnough(activity)) await offerRetro(project, activity);
     },
-    [latestTimer, show],
+    [latestTimer, offerRetro],
   );
 
   useEffect(
@@ -170,14 +182,18 @@ export function useDocumentSuggestions(timer: Timer, profileId?: string | null, 
     if (shown?.kind !== "retro" || !profile || !org || accepting.current) return;
     accepting.current = true;
     try {
-      await insertCompletedEntry({
-        orgId: org,
-        projectId: shown.project.id,
-        stageId: shown.project.stages[0]?.id ?? null,
-        profileId: profile,
-        startedAt: shown.startedAt,
-        endedAt: shown.endedAt,
-      }).catch(() => undefined); // not queued: a span that cannot be booked now is dropped
+      // read again: what was booked since the card came is not booked twice
+      const free = await freeTimeIn(profile, { start: Date.parse(shown.startedAt), end: Date.parse(shown.endedAt) }).catch(() => []);
+      for (const part of free) {
+        await insertCompletedEntry({
+          orgId: org,
+          projectId: shown.project.id,
+          stageId: shown.project.stages[0]?.id ?? null,
+          profileId: profile,
+          startedAt: isoText(part.start),
+          endedAt: isoText(part.end),
+        }).catch(() => undefined); // not queued: a part that cannot be booked now is dropped
+      }
       settle(shown);
     } finally {
       accepting.current = false;

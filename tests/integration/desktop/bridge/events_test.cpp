@@ -1,6 +1,9 @@
 // Events between the native side and the page's listeners.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "integration/desktop/bridge/harness.hpp"
 
 namespace bridge_test {
@@ -50,6 +53,37 @@ TEST(PageEvents, ReachEveryPageListenerAndStopAfterUnlisten) {
   ASSERT_TRUE(shell.app().emit_to_all("vemra://revit-event", payload));
   pump(std::chrono::milliseconds(300));
   EXPECT_EQ(received_count(shell), 1);
+}
+
+TEST(PageEvents, ABurstFromAnotherThreadReachesABusyPageWholeInOrderAndOnce) {
+  Shell& shell = Shell::get();
+  shell.reload("panel");
+  ASSERT_TRUE(shell.run(kListen, "panel")["ok"]);
+  // The page's script is busy for a while, as a page stopped in long work is.
+  auto busy = shell.start("const end = Date.now() + 1500; while (Date.now() < end) {} return 1;");
+
+  constexpr int kEvents = 3000;
+  std::atomic<int> sent = 0;
+  std::thread sender([&] {
+    for (int n = 0; n < kEvents; ++n) {
+      (void)shell.app().emit_to_all("vemra://revit-event", Json{{"n", n}});
+      ++sent;
+    }
+  });
+  // The main loop runs on while the sender waits for room.
+  if (!wait_until([&] { return sent == kEvents; }, std::chrono::seconds(60))) {
+    sender.detach();  // still waiting: the process ends with the failure
+    FAIL() << "the sender still waits after " << sent << " events";
+  }
+  sender.join();
+  ASSERT_TRUE(
+      wait_until([&] { return received_count(shell) == kEvents; }, std::chrono::seconds(60)))
+      << received_count(shell) << " of " << kEvents;
+  EXPECT_TRUE(busy.done());
+  Json numbers = shell.run("return window.__received.map((m) => m.payload.n);")["value"];
+  Json expected = Json::array();
+  for (int n = 0; n < kEvents; ++n) expected.push_back(n);
+  EXPECT_EQ(numbers, expected);
 }
 
 TEST(PageEvents, PageEmitReachesNativeListeners) {

@@ -171,7 +171,7 @@ TEST(PageAnswers, AnAnswerForAnotherPageLoadIsIgnoredByThePage) {
   EXPECT_EQ(shell.run("return await window.__later;")["value"], "fresh");
 }
 
-TEST(PageEvents, EventsWaitingForABusyPageAreBoundedOldestDroppedFirst) {
+TEST(PageEvents, EventsSentOnTheMainLoopToABusyPageAllArriveInOrderWithoutAWord) {
   Shell& shell = Shell::get();
   shell.reload();
   ASSERT_TRUE(shell.run(R"JS(
@@ -182,7 +182,7 @@ TEST(PageEvents, EventsWaitingForABusyPageAreBoundedOldestDroppedFirst) {
   constexpr int kEvents = 400;
   const std::string filler(64 * 1024, 'f');
   vemra::testing::CapturedStderr captured;
-  // The page is busy while the events come.
+  // The page is busy while the events come; the main loop cannot wait for it.
   auto busy =
       shell.start("const end = Date.now() + 1500; while (Date.now() < end) {} return null;");
   pump(std::chrono::milliseconds(200));
@@ -193,18 +193,11 @@ TEST(PageEvents, EventsWaitingForABusyPageAreBoundedOldestDroppedFirst) {
   ASSERT_TRUE(wait_until([&] {
     return shell.run("return window.__flood[window.__flood.length - 1];")["value"] == kEvents - 1;
   }));
-  pump(std::chrono::milliseconds(200));
-  std::string errors = captured.text();
   Json received = shell.run("return window.__flood;")["value"];
-  EXPECT_LT(received.size(), 200u);
-  // What arrived is in order, and what is missing was the oldest.
-  for (std::size_t i = 1; i < received.size(); ++i) {
-    EXPECT_LT(received[i - 1].get<int>(), received[i].get<int>());
-  }
-  int lines = 0;
-  for (char c : errors) lines += c == '\n';
-  EXPECT_EQ(lines, 1) << errors;
-  EXPECT_NE(errors.find("dropped"), std::string::npos) << errors;
+  Json expected = Json::array();
+  for (int n = 0; n < kEvents; ++n) expected.push_back(n);
+  EXPECT_EQ(received, expected);
+  EXPECT_EQ(captured.text(), "");
 }
 
 }  // namespace

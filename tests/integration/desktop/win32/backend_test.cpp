@@ -9,9 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include <commctrl.h>
+
 #include "desktop/win32/image_file.hpp"
 #include "desktop/win32/tray.hpp"
 #include "desktop/win32/win32_desktop_app.hpp"
+#include "os/desktop_notification.hpp"
 #include "os/win32/wide_text.hpp"
 #include "support/files.hpp"
 
@@ -28,8 +31,8 @@ std::shared_ptr<Win32DesktopApp> make_app() {
 }
 
 // Handles the thread's messages until `condition` holds or two seconds pass.
-bool pump_until(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+bool pump_until(const std::function<bool()>& condition, int seconds = 2) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     MSG message;
@@ -169,6 +172,27 @@ TEST(Win32Panel, TheContextsPanelIsAHiddenTopMostToolPopupOfItsSize) {
   EXPECT_EQ(window->is_visible().value(), false);
 }
 
+// The screen's work area as Windows keeps it for the primary monitor, at a
+// point on it and at one far beyond every monitor (the nearest is taken).
+TEST(Win32Panel, TheWorkAreaAtAPointIsItsMonitorsLessTheTaskBars) {
+  auto app = make_app();
+  app->on_loop_ready();
+  auto window = app->find_window("panel");
+  ASSERT_NE(window, nullptr);
+  RECT work;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  const PhysicalRect expected{{work.left, work.top},
+                              {static_cast<std::uint32_t>(work.right - work.left),
+                               static_cast<std::uint32_t>(work.bottom - work.top)}};
+  EXPECT_GT(expected.size.width, 0u);
+  for (PhysicalPosition point : {PhysicalPosition{work.right - 1, work.bottom - 1},
+                                 PhysicalPosition{work.right + 5000, work.bottom + 5000}}) {
+    auto area = window->work_area_at(point);
+    ASSERT_TRUE(area) << area.error().message;
+    EXPECT_EQ(area.value(), expected) << point.x << "," << point.y;
+  }
+}
+
 TEST(Win32Panel, LosingTheFocusToAnotherWindowIsReportedAndGainingItToo) {
   auto app = make_app();
   app->on_loop_ready();
@@ -191,6 +215,33 @@ TEST(Win32Panel, LosingTheFocusToAnotherWindowIsReportedAndGainingItToo) {
   DestroyWindow(other);
 }
 
+TEST(Win32Panel, ADisplayOfAnotherScaleResizesThePanelAtTheSuggestedCorner) {
+  auto app = make_app();
+  app->on_loop_ready();
+  HWND panel = app->window_handle("panel");
+  ASSERT_NE(panel, nullptr);
+  struct Case {
+    UINT dpi;
+    RECT suggested;
+    RECT expected;
+  } cases[] = {
+      {144, {100, 200, 460, 740}, {100, 200, 640, 1010}},
+      {120, {10, 20, 550, 830}, {10, 20, 460, 695}},
+      {96, {0, 0, 450, 675}, {0, 0, 360, 540}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    SendMessageW(panel, WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi),
+                 reinterpret_cast<LPARAM>(&c.suggested));
+    RECT rect{};
+    GetWindowRect(panel, &rect);
+    EXPECT_EQ(rect.left, c.expected.left);
+    EXPECT_EQ(rect.top, c.expected.top);
+    EXPECT_EQ(rect.right - rect.left, c.expected.right - c.expected.left);
+    EXPECT_EQ(rect.bottom - rect.top, c.expected.bottom - c.expected.top);
+  }
+}
+
 TEST(Win32Tray, AnIconIsAddedAndTakesANewImageAndTooltip) {
   auto app = make_app();
   auto normal = app->load_image_file(tray_image("normal"));
@@ -206,6 +257,63 @@ TEST(Win32Tray, AnIconIsAddedAndTakesANewImageAndTooltip) {
   EXPECT_TRUE(icon.value()->set_image(offline.value()));
   EXPECT_TRUE(icon.value()->set_tooltip(std::string(200, 'x') + "\xF0\x9F\x98\x80"));
   EXPECT_FALSE(icon.value()->set_image(Image{}));
+}
+
+// The texts of the shown tooltips of other programs: the shell's balloons.
+std::vector<std::wstring> shown_balloon_texts() {
+  std::vector<std::wstring> texts;
+  EnumWindows(
+      [](HWND window, LPARAM list) -> BOOL {
+        wchar_t class_name[64] = {};
+        GetClassNameW(window, class_name, 64);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (std::wstring(class_name) != TOOLTIPS_CLASSW || !IsWindowVisible(window) ||
+            process == GetCurrentProcessId()) {
+          return TRUE;
+        }
+        wchar_t text[512] = {};
+        DWORD_PTR copied = 0;
+        SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_BLOCK,
+                            2000, &copied);
+        reinterpret_cast<std::vector<std::wstring>*>(list)->push_back(text);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
+TEST(Win32Tray, DesktopNoticesAreShownFromTheIconAndRefusedWithoutOne) {
+  auto refused = os::show_desktop_notification("Vemra Tandem", "Aviso", "Sem ícone");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "there is no notification-area icon to show it from");
+
+  auto app = make_app();
+  TrayIconSpec spec;
+  spec.id = "main";
+  spec.image = app->load_image_file(tray_image("normal")).value();
+  spec.tooltip = "Vemra Tandem";
+  auto icon = app->create_tray_icon(spec);
+  ASSERT_TRUE(icon) << icon.error().message;
+  // Past the balloon's limit of 255 units: the end is cut off.
+  const std::string body =
+      "Sem atividade há 7 min — pausamos o apontamento em \"Casa Nova\"." + std::string(300, '.');
+  auto shown =
+      os::show_desktop_notification("Vemra Tandem", "Apontamento pausado automaticamente", body);
+  ASSERT_TRUE(shown) << shown.error().message;
+  const std::wstring expected = os::win32::widen(body).substr(0, 255);
+  auto balloon_shown = [&] {
+    for (const auto& text : shown_balloon_texts()) {
+      if (text == expected) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(pump_until(balloon_shown, 10)) << "no balloon of the icon shows the body";
+
+  icon.value().reset();
+  app.reset();
+  auto gone = os::show_desktop_notification("Vemra Tandem", "Aviso", "Depois do ícone");
+  EXPECT_FALSE(gone) << "a notice was taken after the icon went";
 }
 
 TEST(Win32Tray, AnIconWithoutPixelsOrWithAMenuOfAnotherKindIsRefused) {

@@ -101,4 +101,21 @@ TEST(WindowsResources, ManifestAsksForCommonControlsSix) {
   EXPECT_NE(manifest.find("version=\"6.0.0.0\""), std::string::npos);
 }
 
+// A setting of the process's manifest as the system's loader read it.
+std::wstring manifest_setting(const wchar_t* schema, const wchar_t* name) {
+  wchar_t value[64] = {};
+  SIZE_T written = 0;
+  if (!QueryActCtxSettingsW(0, nullptr, schema, name, value, 64, &written)) return L"<missing>";
+  return value;
+}
+
+TEST(WindowsResources, ManifestDeclaresPerMonitorDpiAwareness) {
+  // Per-monitor (v2) where the system knows it, per-monitor on Windows 8.1.
+  EXPECT_EQ(
+      manifest_setting(L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"),
+      L"PerMonitorV2");
+  EXPECT_EQ(manifest_setting(L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"),
+            L"true/pm");
+}
+
 }  // namespace

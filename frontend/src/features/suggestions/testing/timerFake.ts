@@ -63,6 +63,7 @@ export function timerFake(initial: Partial<FakeTimerState> = {}) {
       project: state.project,
       hasPendingSync: state.hasPendingSync,
       error: state.error,
+      startedAt: state.startedAt,
       elapsedLabel: state.startedAt ? formatElapsed(Date.now() - Date.parse(state.startedAt)) : "00:00:00",
       selectProject(project: ActiveProject) {
         script.calls.push(`select ${project.id}`);

@@ -21,6 +21,7 @@ export function fakeTimer(overrides: Partial<Timer> = {}): Timer {
     project: null,
     hasPendingSync: false,
     error: null,
+    startedAt: null,
     elapsedLabel: "00:00:00",
     selectProject: vi.fn(),
     clearProject: vi.fn(),
