@@ -10,24 +10,49 @@ failed=()
 logs=build/test-logs
 rm -rf "$logs" && mkdir -p "$logs"
 
+source scripts/private-session.sh
+
+# Runs a step in a session of its own (scripts/private-session.sh), its output
+# shown and kept in LOG; whatever the step leaves running is ended when it
+# ends, so nothing can hold the output open after it.
+in_session() {
+  local log=$1
+  shift
+  (
+    private_session_begin
+    exec {out}> >(exec tee "$log")
+    tee_pid=$!
+    "$@" >&"$out" 2>&1
+    status=$?
+    exec {out}>&-
+    private_session_end 5 "$tee_pid"
+    wait "$tee_pid"
+    rm -rf "$session_folder"
+    exit $status
+  )
+}
+
 step() {
   local name=$1
   shift
-  local log
+  local log started=$SECONDS result
   log=$logs/$(printf '%02d' $((${#steps[@]} + 1)))-${name//[^A-Za-z0-9]/-}.log
   steps+=("$name")
   echo
   echo "==== $name"
-  if "$@" 2>&1 | tee "$log"; then
-    echo "==== $name: passed"
+  if in_session "$log" "$@"; then
+    result=passed
   else
-    echo "==== $name: FAILED"
+    result=FAILED
     failed+=("$name")
     failed_logs+=("$log")
   fi
+  times+=("$(printf '%6d s  %-6s  %s' $((SECONDS - started)) "$result" "$name")")
+  echo "==== $name: $result in $((SECONDS - started)) s"
 }
 steps=()
 failed_logs=()
+times=()
 
 # The lines of a failed suite's output that name what failed (the runners'
 # own failure marks), or its last lines when none matches; colours removed.
@@ -54,7 +79,7 @@ page_size() {
 }
 native_unit() { ctest --preset debug -L unit -j "$jobs"; }
 native_integration() {
-  scripts/with-desktop.sh ctest --preset debug -L integration --timeout 300
+  scripts/with-desktop.sh ctest --preset debug -L integration --timeout 120
 }
 asan_unit() {
   cmake --preset asan >/dev/null && cmake --build --preset asan -j "$jobs" &&
@@ -93,6 +118,10 @@ step "the update path in the real program" scripts/check-real-update.sh
 [[ -f devserver/package.json ]] && step "local back-end tests" npm_suite devserver
 [[ -x e2e/run.sh ]] && step "end-to-end tests" e2e/run.sh
 
+echo
+echo "==== the steps' times (logs in $logs)"
+printf '%s\n' "${times[@]}"
+echo "$(printf '%6d s' "$SECONDS")  in all"
 echo
 if ((${#failed[@]})); then
   for index in "${!failed[@]}"; do

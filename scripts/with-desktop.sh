@@ -1,28 +1,45 @@
 #!/usr/bin/env bash
 # Runs a command inside a private desktop session: a virtual X display with a
-# window manager (openbox), an XEmbed tray host (trayer) and a D-Bus session bus.
+# window manager (openbox), an XEmbed tray host (trayer) and a private D-Bus
+# session bus that starts no service by itself but the desktop portal
+# (scripts/private-bus.conf: no accessibility bus, no keyring that prompts).
 # Usage: scripts/with-desktop.sh COMMAND [ARGS...]
 # DESKTOP_SIZE (default 1920x1080) sets the screen size. TRAY_WIDTH gives the
 # tray host a fixed width in pixels instead of growing with its icons (Win32
 # icons under Wine dock only into a tray of fixed width). Inside the command,
-# DISPLAY and DBUS_SESSION_BUS_ADDRESS point at the session.
+# DISPLAY and DBUS_SESSION_BUS_ADDRESS point at the session, XDG_RUNTIME_DIR
+# and XDG_CACHE_HOME at folders of its own, and the accessibility bridge is off.
+# The session's services write to a log of their own, shown on standard error
+# when the command fails. When the command ends, everything started in the
+# session ends too (scripts/private-session.sh), daemons included.
 set -euo pipefail
+source "$(dirname "$0")/private-session.sh"
 
 size=${DESKTOP_SIZE:-1920x1080}
-# No accessibility bus in the test session.
-export NO_AT_BRIDGE=1
-pids=()
+private_session_begin
+mkdir -m 700 "$session_folder/cache"
+export XDG_CACHE_HOME=$session_folder/cache
+log=$session_folder/desktop.log
+status=1
+desktop_pids=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -f "$display_file"
+  # what the command left first, while the display and the bus still serve it
+  ((${#desktop_pids[@]})) && private_session_end 2 "${desktop_pids[@]}"
+  private_session_end 2
+  if ((status)) && [[ -s $log ]]; then
+    echo "---- the desktop session's services said (last lines of $log):" >&2
+    tail -n 30 "$log" >&2
+  fi
+  rm -rf "$session_folder"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
 
 # Xvfb picks a free display number itself and writes it to the file.
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-pids+=($!)
+display_file=$session_folder/display
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$display_file" </dev/null >>"$log" 2>&1 &
+desktop_pids+=($!)
 for _ in $(seq 1 200); do
   [[ -s $display_file ]] && break
   sleep 0.05
@@ -30,26 +47,26 @@ done
 [[ -s $display_file ]] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
 
-openbox >/dev/null 2>&1 &
-pids+=($!)
+openbox </dev/null >>"$log" 2>&1 &
+desktop_pids+=($!)
 if [[ -n ${TRAY_WIDTH:-} ]]; then
   tray_width=(--widthtype pixel --width "$TRAY_WIDTH")
 else
   tray_width=(--widthtype request)
 fi
-trayer --edge bottom --align right "${tray_width[@]}" --height 32 >/dev/null 2>&1 &
-pids+=($!)
+trayer --edge bottom --align right "${tray_width[@]}" --height 32 </dev/null >>"$log" 2>&1 &
+desktop_pids+=($!)
 sleep 0.3
 
-exec_in_bus() {
-  if [[ -z ${DBUS_SESSION_BUS_ADDRESS:-} || ${WITH_DESKTOP_NEW_BUS:-1} == 1 ]]; then
-    dbus-run-session -- "$@"
-  else
-    "$@"
-  fi
-}
+if [[ -z ${DBUS_SESSION_BUS_ADDRESS:-} || ${WITH_DESKTOP_NEW_BUS:-1} == 1 ]]; then
+  # The desktop portal: the web view's sandboxed web processes learn from it
+  # whether there is a network.
+  private_session_bus "$log" org.freedesktop.portal.Desktop \
+    org.freedesktop.impl.portal.desktop.gtk org.freedesktop.impl.portal.PermissionStore
+  desktop_pids+=("$session_bus_pid")
+fi
 set +e
-exec_in_bus "$@"
+"$@"
 status=$?
 set -e
 exit $status

@@ -3,20 +3,30 @@
 program, measured side by side in one run.
 
 Start-up: exec to "drawn" (the program: its panel's page showing the signed-in
-panel from a stored session; the minimal program: its blank page loaded), the
-CPU time of the process tree by then and its RSS and PSS summed over every
-process of the tree (UI, web and network processes). Runs are paired: the same
-count of each, alternating which goes first.
+panel from a stored session; the minimal program: its blank page loaded), and
+for the program exec to "data" (that panel showing the profile's running
+entry, which a first answer of the back end brings), the CPU time of the
+process tree when drawn and its RSS and PSS summed over every process of the
+tree (UI, web and network processes). Runs are paired: the same count of each,
+alternating which goes first.
+
+Clicks: several starts of the program, each with a few left clicks on its tray
+icon once its data is drawn; each click gives the time from the program's
+receipt of the click to the panel's content on the screen. The first click
+after a start is reported beside the later ones.
 
 Idle: both programs running at once, the panel hidden; after a settle time,
 the CPU share of one core and the context switches of each whole tree over the
-measured time; once with the timer idle and once with it running.
+measured time, and the switches of each of its processes; once with the timer
+idle and once with it running.
 
 Run by bench/startup/run.sh inside a desktop session with a keyring of its own
 and the local back end (devserver/) on the address the program is built with.
 """
 import argparse
 import json
+import re
+import select
 import os
 import signal
 import statistics
@@ -107,13 +117,18 @@ class SwitchCounter:
 
     def __init__(self, root: int):
         self.root = root
+        self.process_of = {}
         self.first = self.read()
         self.last = dict(self.first)
 
     def read(self) -> dict:
         counts = {}
         for pid in process_tree(self.root):
-            counts.update(task_switches(pid))
+            tasks = task_switches(pid)
+            name = process_name(pid)
+            for task in tasks:
+                self.process_of.setdefault(task, name)
+            counts.update(tasks)
         return counts
 
     def sample(self):
@@ -121,6 +136,13 @@ class SwitchCounter:
 
     def total(self) -> int:
         return sum(count - self.first.get(task, 0) for task, count in self.last.items())
+
+    def by_process(self) -> dict:
+        counts = {}
+        for task, count in self.last.items():
+            name = self.process_of.get(task, "?")
+            counts[name] = counts.get(name, 0) + count - self.first.get(task, 0)
+        return counts
 
 
 def memory_kib(pid: int) -> tuple:
@@ -152,18 +174,33 @@ class Program:
         self.started = time.perf_counter()
         self.process = subprocess.Popen(argv, env=env, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, start_new_session=True, text=True)
+        self.pending = b""
+
+    def wait_line(self, word: str, timeout: float = 60) -> tuple:
+        """Seconds from exec to the first line beginning with `word`, and the
+        rest of that line."""
+        deadline = time.monotonic() + timeout
+        while True:
+            while b"\n" in self.pending:
+                line, self.pending = self.pending.split(b"\n", 1)
+                head, _, rest = line.decode().strip().partition(" ")
+                if head == word:
+                    return time.perf_counter() - self.started, rest
+                if head == "content-missing":
+                    break
+            else:
+                remaining = deadline - time.monotonic()
+                ready = remaining > 0 and select.select([self.process.stdout], [], [], remaining)[0]
+                chunk = os.read(self.process.stdout.fileno(), 4096) if ready else b""
+                if chunk:
+                    self.pending += chunk
+                    continue
+            break
+        self.end()
+        sys.exit(f"{self.process.args[0]} never wrote {word!r}: {self.process.stderr.read()}")
 
     def wait_drawn(self, timeout: float = 60) -> float:
-        deadline = time.monotonic() + timeout
-        os.set_blocking(self.process.stdout.fileno(), True)
-        while time.monotonic() < deadline:
-            line = self.process.stdout.readline()
-            if line.strip() == "drawn":
-                return time.perf_counter() - self.started
-            if line == "" and self.process.poll() is not None:
-                break
-        self.end()
-        sys.exit(f"{self.process.args[0]} never drew its page: {self.process.stderr.read()}")
+        return self.wait_line("drawn", timeout)[0]
 
     def end(self):
         try:
@@ -206,8 +243,9 @@ def startup(panel: Path, minimal: Path, env: dict, runs: int):
             run = Program([str(program)], env)
             elapsed = run.wait_drawn()
             sample = TreeSample(run.process.pid)
+            data = run.wait_line("data")[0] if name == "panel" else None
             run.end()
-            results[name].append((elapsed, sample))
+            results[name].append((elapsed, sample, data))
             time.sleep(0.5)
 
     def summary(name):
@@ -221,12 +259,66 @@ def startup(panel: Path, minimal: Path, env: dict, runs: int):
         }
 
     ours, floor = summary("panel"), summary("minimal")
+    data = statistics.median(r[2] for r in results["panel"])
     print(f"start-up, median of {runs} paired runs (exec to drawn; the tree when drawn):")
     for label, s in (("program", ours), ("minimal", floor)):
         print(f"  {label}: {s['time'] * 1000:7.1f} ms, CPU {s['cpu'] * 1000:6.0f} ms, "
               f"RSS {s['rss']:6.1f} MiB, PSS {s['pss']:6.1f} MiB  [{s['processes']}]")
+    print(f"  program, exec to its data drawn (the profile's running entry): {data * 1000:7.1f} ms "
+          f"({data / floor['time']:.2f}x the minimal program's drawn)")
     print(f"  ratio:   {ours['time'] / floor['time']:.2f}x time, {ours['cpu'] / floor['cpu']:.2f}x CPU, "
           f"{ours['rss'] / floor['rss']:.2f}x RSS, {ours['pss'] / floor['pss']:.2f}x PSS")
+
+
+# --- clicks on the tray icon --------------------------------------------------
+
+def tray_icon_window() -> str:
+    """The program's docked tray icon: the named window inside the tray host's
+    "panel" (its name is the tray's tooltip, which a running timer changes)."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+    host_depth = None
+    for line in tree.splitlines():
+        match = re.match(r'^(\s*)(0x[0-9a-f]+) "(.*?)":', line)
+        depth = len(line) - len(line.lstrip())
+        if host_depth is not None and depth <= host_depth:
+            host_depth = None
+        if match and match.group(3) == "panel":
+            host_depth = depth
+        elif match and host_depth is not None:
+            return match.group(2)
+    return ""
+
+
+def clicks(panel: Path, env: dict, starts: int, per_start: int):
+    first, later = [], []
+    for _ in range(starts):
+        run = Program([str(panel)], env)
+        run.wait_line("data")
+        # A user's first click comes a few seconds after the start.
+        time.sleep(5)
+        deadline = time.monotonic() + 20
+        while not (icon := tray_icon_window()) and time.monotonic() < deadline:
+            time.sleep(0.2)
+        if not icon:
+            run.end()
+            sys.exit(f"no docked tray icon to click (the program "
+                     f"{'ended with ' + str(run.process.returncode) if run.process.poll() is not None else 'runs'})")
+        for index in range(per_start):
+            subprocess.run(["xdotool", "mousemove", "--window", icon, "4", "4", "click", "1"],
+                           check=True)
+            milliseconds = float(run.wait_line("content", 20)[1])
+            (first if index == 0 else later).append(milliseconds)
+            run.wait_line("hidden", 20)
+            time.sleep(1.0)
+        run.end()
+        time.sleep(0.5)
+    print(f"clicks on the tray icon, {starts} starts x {per_start} clicks (the program's receipt "
+          "of the click to the panel's content on the screen):")
+    print(f"  first click after start: median {statistics.median(first):6.1f} ms "
+          f"({min(first):.1f} to {max(first):.1f})")
+    print(f"  later clicks:            median {statistics.median(later):6.1f} ms "
+          f"({min(later):.1f} to {max(later):.1f})")
+    print(f"  ratio:   {statistics.median(first) / statistics.median(later):.2f}x")
 
 
 # --- the timer, through the back end's REST interface ------------------------
@@ -302,6 +394,11 @@ def idle(panel: Path, minimal: Path, env: dict, settle: float, seconds: float, l
     print(f"  ratio:   {cpu / floor_cpu if floor_cpu else float('inf'):.2f}x CPU, "
           f"{per_minute / floor_per_minute if floor_per_minute else float('inf'):.2f}x "
           "context switches")
+    for label, counter in (("program", switches[0]), ("minimal", switches[1])):
+        shares = ", ".join(f"{name} {count / elapsed * 60:.0f}"
+                           for name, count in sorted(counter.by_process().items(),
+                                                     key=lambda item: -item[1]))
+        print(f"  {label}, context switches a minute by process: {shares}")
 
 
 def main():
@@ -310,6 +407,8 @@ def main():
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--settle", type=float, default=60)
     parser.add_argument("--idle", type=float, default=600, help="seconds measured; 0 skips")
+    parser.add_argument("--starts", type=int, default=5, help="starts of the click runs; 0 skips")
+    parser.add_argument("--clicks", type=int, default=3, help="clicks on the tray icon a start")
     args = parser.parse_args()
     repo = Path(__file__).resolve().parents[2]
     panel, minimal = args.bin_dir / "bench_panel_probe", args.bin_dir / "bench_minimal_webview"
@@ -317,11 +416,17 @@ def main():
 
     sign_in_once(panel, env)
     dismiss_demo_hint(env)
-    startup(panel, minimal, env, args.runs)
+    backend = Backend(anon_key(repo))
+    entry = backend.start_entry()
+    try:
+        startup(panel, minimal, env, args.runs)
+        if args.starts > 0:
+            clicks(panel, env, args.starts, max(2, args.clicks))
+    finally:
+        backend.end_entry(entry)
     if args.idle <= 0:
         return
     idle(panel, minimal, env, args.settle, args.idle, "signed in, timer idle")
-    backend = Backend(anon_key(repo))
     entry = backend.start_entry()
     try:
         idle(panel, minimal, env, args.settle, args.idle, "signed in, timer running, user at work",

@@ -7,7 +7,7 @@ import { findProgramWindows } from "./desktop.js";
 import { startNoticeDaemon } from "./notices.js";
 import { Panel } from "./panel.js";
 import { evidenceRoot, programBinary } from "./paths.js";
-import { run } from "./processes.js";
+import { startKeyring } from "./keyring.js";
 import { startProgram } from "./program.js";
 
 /**
@@ -36,9 +36,11 @@ class World {
     const evidence = join(evidenceRoot, slug);
     rmSync(evidence, { recursive: true, force: true });
     mkdirSync(evidence, { recursive: true });
-    const home = mkdtempSync(join(tmpdir(), `vemra-e2e-${slug}-`));
+    // A short name whatever the title: the keyring's socket lives under it, and
+    // a Unix socket's name is at most 108 bytes.
+    const home = mkdtempSync(join(tmpdir(), "vt-"));
     const world = new World(t, evidence, home);
-    await world.unlockKeyring();
+    world.keyring = await startKeyring(world.environment, join(evidence, "keyring.log"));
     world.notices = await startNoticeDaemon(join(evidence, "notices.log"));
     world.backend = await startBackend(join(home, "backend"), join(evidence, "backend.log"));
     return world;
@@ -51,22 +53,19 @@ class World {
     this.data = join(home, "data");
     this.config = join(home, "config");
     this.programLog = join(evidence, "program.log");
+    const runtime = join(home, "run");
     mkdirSync(this.data, { recursive: true });
     mkdirSync(this.config, { recursive: true });
+    mkdirSync(runtime, { mode: 0o700 });
     this.environment = {
       ...process.env,
       HOME: home,
       XDG_DATA_HOME: this.data,
       XDG_CONFIG_HOME: this.config,
+      XDG_CACHE_HOME: join(home, "cache"),
+      XDG_RUNTIME_DIR: runtime,
     };
     this.program = null;
-  }
-
-  /** An unlocked keyring of this scenario's own, as a desktop login gives. */
-  async unlockKeyring() {
-    await run("bash", ["-c", 'echo "e2e-keyring" | gnome-keyring-daemon --unlock --components=secrets >/dev/null'], {
-      env: this.environment,
-    });
   }
 
   /** The program's data folder (its store files). */
@@ -121,6 +120,7 @@ class World {
     await this.stopProgram().catch(() => {});
     await this.backend?.stop().catch(() => {});
     await this.notices?.stop().catch(() => {});
+    await this.keyring?.stop().catch(() => {});
     rmSync(this.home, { recursive: true, force: true });
   }
 }

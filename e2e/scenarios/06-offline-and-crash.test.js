@@ -35,8 +35,12 @@ scenario("a session started offline survives a crash and is booked once", async 
   await backend.start();
   await world.panel.expectText(PROJECT, 60);
   await world.panel.button("Pausar");
+  // The restored session is shown at once; its sync runs when the back end answers again.
+  const entries = await eventually("the queued session is booked", async () => {
+    const booked = await backend.entries();
+    return booked.length > 0 && booked;
+  }, 60);
   await world.panel.expectNoText(PENDING, 60);
-  const entries = await backend.entries();
   assert.equal(entries.length, 1, `exactly one entry is booked: ${JSON.stringify(entries)}`);
   assert.equal(entries[0].project.name, PROJECT);
   assert.equal(entries[0].ended_at, null, "the session still runs");

@@ -49,9 +49,14 @@ std::string content_type_for_path(std::string_view path) {
   return "application/octet-stream";
 }
 
+std::string_view asset_path(std::string_view request_path) {
+  return request_path.empty() || request_path == "/" ? std::string_view("/index.html")
+                                                     : request_path;
+}
+
 std::optional<ServedAsset> serve_embedded_asset(const context::EmbeddedAssets& assets,
                                                 std::string_view path) {
-  if (path.empty() || path == "/") path = "/index.html";
+  path = asset_path(path);
   const context::EmbeddedAsset* asset = assets.find(path);
   if (asset == nullptr) return std::nullopt;
   auto bytes = brotli_decompress(asset->brotli_bytes);

@@ -23,4 +23,7 @@ std::optional<ServedAsset> serve_embedded_asset(const context::EmbeddedAssets& a
 
 std::string content_type_for_path(std::string_view path);
 
+// The embedded file's path a request path names: "/" and "" name "/index.html".
+std::string_view asset_path(std::string_view request_path);
+
 }  // namespace vemra::desktop

@@ -1,11 +1,12 @@
 import { act, cleanup, fireEvent, screen } from "@testing-library/react";
-import { afterEach, expect, it } from "vitest";
+import { afterEach, expect, it, vi } from "vitest";
 import { adminClient, closePages, createAccount, eventually, loadPage, network, otherDevice, restartedDouble } from "../testing/localBackend";
 import { startWithStoredSession } from "./testing/storedSession";
 
 afterEach(async () => {
   cleanup();
   network().restore();
+  vi.restoreAllMocks();
   await closePages();
 });
 
@@ -68,4 +69,29 @@ it.each([
   network().restore();
   const reloaded = await loadPage(restartedDouble(page.double));
   expect((await reloaded.backend.backendClient.auth.getSession()).data.session).toBeNull();
+});
+
+it("reads the running entry at start without waiting for the profile's answer", async () => {
+  const account = await createAccount();
+  const [project] = account.projects;
+  const { error } = await adminClient()
+    .from("time_entries")
+    .insert({ org_id: account.orgId, project_id: project!.id, profile_id: account.userId, started_at: new Date().toISOString() });
+  expect(error).toBeNull();
+  const log: string[] = [];
+  const realFetch = globalThis.fetch;
+  const table = (input: Parameters<typeof fetch>[0]) => /\/rest\/v1\/(\w+)/.exec(String(input instanceof Request ? input.url : input))?.[1];
+  vi.spyOn(globalThis, "fetch").mockImplementation(async (input, init) => {
+    const name = table(input);
+    if (name) log.push(`sent ${name}`);
+    const answer = await realFetch(input, init);
+    if (name) log.push(`answered ${name}`);
+    return answer;
+  });
+
+  await startWithStoredSession(account);
+  await screen.findByText(project!.name);
+  const at = (line: string) => log.indexOf(line);
+  expect(at("sent time_entries"), log.join("\n")).toBeGreaterThanOrEqual(0);
+  expect(at("sent time_entries"), log.join("\n")).toBeLessThan(at("answered profiles"));
 });

@@ -95,7 +95,7 @@ afterEach(() => {
 });
 
 describe("MainPanel's hooks", () => {
-  it("runs them in order with the session's user, the timer and the demo hint waiting for the profile's ids", async () => {
+  it("runs them in order with the session's user, the timer and the demo hint waiting for the profile's ids (the timer reads ahead with the user's)", async () => {
     await renderPanel();
     expect(hooks.calls.slice(0, PANEL_HOOKS.length).map((call) => call.hook)).toEqual(PANEL_HOOKS);
     const { timer } = hooks.answers;
@@ -103,7 +103,7 @@ describe("MainPanel's hooks", () => {
     expect(lastArgs()).toEqual({
       useNotifications: ["u1"],
       useProfile: ["u1"],
-      useTimer: [undefined, undefined],
+      useTimer: [undefined, undefined, "u1"],
       useDocumentSuggestions: [timer, undefined, undefined],
       useIdleAutoPause: [timer],
       useUpdater: [],
@@ -112,7 +112,7 @@ describe("MainPanel's hooks", () => {
 
     setHooks({ profile });
     expect(lastArgs()).toMatchObject({
-      useTimer: ["u1", "o1"],
+      useTimer: ["u1", "o1", "u1"],
       useDocumentSuggestions: [timer, "u1", "o1"],
       useDemoHint: ["o1"],
     });

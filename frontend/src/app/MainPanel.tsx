@@ -34,7 +34,7 @@ export function MainPanel({ session }: MainPanelProps) {
   const userId = session.user.id;
   const notifications = useNotifications(userId);
   const profile = useProfile(userId);
-  const timer = useTimer(profile?.id, profile?.org_id);
+  const timer = useTimer(profile?.id, profile?.org_id, userId);
   const suggestions = useDocumentSuggestions(timer, profile?.id, profile?.org_id);
   const idle = useIdleAutoPause(timer);
   const updater = useUpdater();

@@ -3,3 +3,4 @@ export { createSerialQueue, useSerialQueue, type SerialQueue } from "./serialQue
 export { useInterval } from "./useInterval";
 export { useMinuteTick } from "./useMinuteTick";
 export { usePageVisible } from "./usePageVisible";
+export { useSharedInterval } from "./useSharedInterval";

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "desktop/asset_urls.hpp"
-#include "desktop/embedded_assets.hpp"
 
 namespace vemra::desktop::gtk {
 namespace {
@@ -15,22 +14,23 @@ void finish_not_found(WebKitURISchemeRequest* request, const char* path) {
 }
 
 void handle_request(WebKitURISchemeRequest* request, gpointer user_data) {
-  const auto* assets = static_cast<const context::EmbeddedAssets*>(user_data);
+  const auto* assets = static_cast<const DecodedAssets*>(user_data);
   const char* path = webkit_uri_scheme_request_get_path(request);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   if (!is_asset_url(uri ? uri : "")) {
     finish_not_found(request, path ? path : "");
     return;
   }
-  auto asset = serve_embedded_asset(*assets, path ? path : "/");
+  auto asset = assets->find(path ? path : "/");
   if (!asset) {
     finish_not_found(request, path ? path : "");
     return;
   }
-  auto* bytes = new std::vector<std::uint8_t>(std::move(asset->bytes));
+  // The stream reads the kept bytes themselves and holds them while it reads.
+  auto* held = new std::shared_ptr<const ServedAsset>(asset);
   GBytes* data = g_bytes_new_with_free_func(
-      bytes->data(), bytes->size(),
-      [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, bytes);
+      asset->bytes.data(), asset->bytes.size(),
+      [](gpointer p) { delete static_cast<std::shared_ptr<const ServedAsset>*>(p); }, held);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));
@@ -44,9 +44,9 @@ void handle_request(WebKitURISchemeRequest* request, gpointer user_data) {
 
 }  // namespace
 
-void register_asset_scheme(WebKitWebContext* context, const context::EmbeddedAssets* assets) {
+void register_asset_scheme(WebKitWebContext* context, const DecodedAssets* assets) {
   webkit_web_context_register_uri_scheme(context, ASSET_SCHEME, handle_request,
-                                         const_cast<context::EmbeddedAssets*>(assets), nullptr);
+                                         const_cast<DecodedAssets*>(assets), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, ASSET_SCHEME);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, ASSET_SCHEME);

@@ -33,9 +33,9 @@ struct GtkDesktopApp::PageChannel {
 };
 
 GtkDesktopApp::GtkDesktopApp(ApplicationBuilder builder, context::AppContext context)
-    : DesktopApp(std::move(builder), std::move(context)) {
+    : DesktopApp(std::move(builder), std::move(context)), assets_(this->context().assets) {
   web_context_ = webkit_web_context_new();
-  register_asset_scheme(web_context_, &this->context().assets);
+  register_asset_scheme(web_context_, &assets_);
   automation_.attach(web_context_, this->context().package_info,
                      {[this] {
                         const auto& windows = this->context().windows;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "desktop/decoded_assets.hpp"
 #include "desktop/desktop_app.hpp"
 #include "desktop/gtk/automation/automation.hpp"
 
@@ -43,6 +44,7 @@ class GtkDesktopApp final : public DesktopApp {
   struct PageChannel;
 
   Automation automation_;  // before the web context: it may clear the environment
+  DecodedAssets assets_;
   WebKitWebContext* web_context_ = nullptr;
   std::map<std::string, std::shared_ptr<WebWindow>> windows_;
   std::map<std::string, std::unique_ptr<PageChannel>> channels_;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "os/atomic_file.hpp"
+#include "os/file_read.hpp"
 
 namespace vemra::os {
 namespace {
@@ -86,7 +87,10 @@ Status enable_start_at_login(const std::string& app_name, const fs::path& execut
       "\n"
       "StartupNotify=false\n"
       "Terminal=false\n";
-  return replace_file_atomically(dir.value() / entry_file_name(app_name), entry);
+  const fs::path path = dir.value() / entry_file_name(app_name);
+  // An entry that already says this is left as it is: nothing is written.
+  if (auto current = read_regular_file(path); current && current.value() == entry) return {};
+  return replace_file_atomically(path, entry);
 }
 
 Status disable_start_at_login(const std::string& app_name) {

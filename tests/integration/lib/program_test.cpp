@@ -120,7 +120,15 @@ class ProgramOnTheDesktop : public ::testing::Test {
     for (const auto& w : window_tree()) {
       if (w.name != "vemra-tandem" || w.height < 40 || w.width < 60) continue;
       auto state = window_state(w.id);
-      if (state && state->viewable) return w;
+      if (!state || !state->viewable) continue;
+      // The place from the same reading that saw it shown: the tree's may
+      // be from before the menu was moved to the pointer.
+      XWindow menu = w;
+      menu.x = state->x;
+      menu.y = state->y;
+      menu.width = state->width;
+      menu.height = state->height;
+      return menu;
     }
     return std::nullopt;
   }

@@ -8,61 +8,14 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "support/credential_contract.hpp"
 #include "support/linux/child_process.hpp"
+#include "support/linux/private_bus.hpp"
 
 namespace vemra::testing {
 namespace {
-
-// A session bus that starts nothing by itself: no service files.
-void write_bus_config(const std::string& path, const std::string& socket_dir) {
-  std::ofstream(path)
-      << R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=)"
-      << socket_dir << R"(</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)";
-}
-
-struct PrivateBus {
-  std::optional<TempFolder> folder;
-  std::string dir;
-  std::string address;
-  pid_t pid = -1;
-
-  void start() {
-    folder.emplace("vemra-bus");
-    dir = folder->path().string();
-    write_bus_config(dir + "/bus.conf", dir);
-    SpawnOptions options;
-    options.stdout_path = dir + "/address";
-    pid = spawn_process(
-        {"dbus-daemon", "--config-file=" + dir + "/bus.conf", "--nofork", "--print-address=1"},
-        options);
-    eventually([&] {
-      address = read_text(dir + "/address");
-      return address.find('\n') != std::string::npos;
-    });
-    address = address.substr(0, address.find('\n'));
-  }
-
-  void stop() {
-    stop_process(pid);
-    pid = -1;
-    folder.reset();
-  }
-};
 
 struct Keyring {
   PrivateBus bus;

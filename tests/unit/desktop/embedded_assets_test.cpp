@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "context/embedded_assets.hpp"
+#include "desktop/decoded_assets.hpp"
 #include "desktop/embedded_assets.hpp"
 
 namespace vemra::desktop {
@@ -61,6 +62,21 @@ TEST(EmbeddedAssets, UnknownPathsServeNothingAndTheRootServesThePage) {
   auto root = serve_embedded_asset(assets(), "/");
   ASSERT_TRUE(root.has_value());
   EXPECT_EQ(root->content_type, "text/html");
+}
+
+TEST(DecodedAssets, DecompressesEachFileOnceAndServesTheSameBytesAfterwards) {
+  const DecodedAssets decoded(assets());
+  for (const auto& entry : assets().entries) {
+    auto first = decoded.find(entry.path);
+    ASSERT_NE(first, nullptr) << entry.path;
+    EXPECT_EQ(first->bytes, serve_embedded_asset(assets(), entry.path)->bytes) << entry.path;
+    EXPECT_EQ(first->content_type, content_type_for_path(entry.path)) << entry.path;
+    EXPECT_EQ(decoded.find(entry.path), first) << "decoded again: " << entry.path;
+  }
+  EXPECT_EQ(decoded.find("/"), decoded.find("/index.html"));
+  for (const char* path : {"/missing.js", "index.html", "/INDEX.HTML"}) {
+    EXPECT_EQ(decoded.find(path), nullptr) << path;
+  }
 }
 
 }  // namespace

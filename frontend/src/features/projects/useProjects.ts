@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
+import { useSharedInterval } from "../../hooks";
 import type { ActiveProject } from "./activeProjects";
 import { fetchProjects } from "./fetchProjects";
 import { fetchProjectsForPeriod } from "./periodicProjectLoad";
@@ -56,9 +57,8 @@ export function useProjects(enabled: boolean): ProjectList {
   useEffect(() => {
     if (!enabled) return;
     void load(fetchProjectsForPeriod);
-    const id = setInterval(() => void load(fetchProjectsForPeriod), PROJECT_REFRESH_INTERVAL_MS);
-    return () => clearInterval(id);
   }, [enabled, load]);
+  useSharedInterval(() => void load(fetchProjectsForPeriod), enabled ? PROJECT_REFRESH_INTERVAL_MS : null);
 
   return { projects, loading: loads > 0 || (enabled && !firstLoadEnded), refresh };
 }

@@ -1,6 +1,7 @@
 import type { Session } from "@supabase/supabase-js";
 import { useEffect, useState } from "react";
 import { backendClient, signOut } from "../../backend";
+import { useSharedInterval } from "../../hooks";
 
 export const SESSION_CHECK_INTERVAL_MS = 120_000;
 
@@ -45,13 +46,7 @@ export function useSession(): SessionState {
     };
   }, []);
 
-  useEffect(() => {
-    if (!session) return;
-    const id = setInterval(() => {
-      checkSession().catch(() => undefined);
-    }, SESSION_CHECK_INTERVAL_MS);
-    return () => clearInterval(id);
-  }, [session]);
+  useSharedInterval(() => void checkSession().catch(() => undefined), session ? SESSION_CHECK_INTERVAL_MS : null);
 
   return { session, loading };
 }

@@ -1,4 +1,4 @@
-import { act, renderHook } from "@testing-library/react";
+import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installBridgeDouble, type BridgeDouble } from "../../platform/testing/bridgeDouble";
 import { deferred } from "../../platform/testing/deferred";
@@ -34,6 +34,8 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  // the two-minute loads share one timer across mounts: none may outlive its test's clock
+  cleanup();
   vi.useRealTimers();
 });
 
@@ -227,6 +229,21 @@ describe("document suggestions: the match of a record", () => {
     expect(api.fetchProjects).toHaveBeenCalledTimes(1);
     await act(() => vi.advanceTimersByTimeAsync(120_000));
     expect(api.fetchProjects).toHaveBeenCalledTimes(2);
+  });
+
+  it("the timer card's list, opened later, reloads on the same two-minute tick as this one", async () => {
+    const fake = timerFake({});
+    renderHook(() => useDocumentSuggestions(fake.useTimerFake(), "u1", "o1"));
+    await act(() => vi.advanceTimersByTimeAsync(30_000));
+    renderHook(() => useProjects(true));
+    await flush();
+    expect(api.fetchProjects).toHaveBeenCalledTimes(2);
+    await act(() => vi.advanceTimersByTimeAsync(90_000));
+    expect(api.fetchProjects).toHaveBeenCalledTimes(3);
+    await act(() => vi.advanceTimersByTimeAsync(119_999));
+    expect(api.fetchProjects).toHaveBeenCalledTimes(3);
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(api.fetchProjects).toHaveBeenCalledTimes(4);
   });
 
   it("the list loads at once and every 120 s; a failed load keeps the list", async () => {

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
+import { useSharedInterval } from "../../hooks";
 import { listenUntilStopped, showPanel } from "../../platform";
 import { notifyIfPermitted } from "../idle";
 import { fetchProjectsForPeriod, PROJECT_REFRESH_INTERVAL_MS, type ActiveProject } from "../projects";
@@ -76,22 +77,18 @@ export function useDocumentSuggestions(timer: Timer, profileId?: string | null, 
     };
   }, []);
 
-  useEffect(() => {
-    let active = true;
-    const load = () =>
-      fetchProjectsForPeriod().then(
+  const loadProjects = useCallback(
+    () =>
+      void fetchProjectsForPeriod().then(
         (list) => {
-          if (active) projects.current = list;
+          if (mounted.current) projects.current = list;
         },
         () => undefined,
-      );
-    void load();
-    const id = setInterval(load, PROJECT_REFRESH_INTERVAL_MS);
-    return () => {
-      active = false;
-      clearInterval(id);
-    };
-  }, []);
+      ),
+    [],
+  );
+  useEffect(loadProjects, [loadProjects]);
+  useSharedInterval(loadProjects, PROJECT_REFRESH_INTERVAL_MS);
 
   const documentChanged = useCallback(
     (activity: DocumentActivity, timestamp: unknown) => {

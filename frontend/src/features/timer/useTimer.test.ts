@@ -93,6 +93,47 @@ async function mountTimer() {
   return hook;
 }
 
+describe("the running entry read with the user id while the profile loads", () => {
+  type Ids = { profileId?: string; orgId?: string };
+  const mountBeforeProfile = () =>
+    renderHook(({ profileId, orgId }: Ids) => timerModule.useTimer(profileId, orgId, "u1"), { initialProps: {} as Ids });
+
+  it.each([
+    ["answered before the profile", true],
+    ["still on its way when the profile comes", false],
+  ])("is sent at once and serves the load (%s) without a second read", async (_name, answeredFirst) => {
+    const answer = deferred<TimeEntryRow | null>();
+    records.fetchRunningEntry.mockReturnValueOnce(answer.promise);
+    const hook = mountBeforeProfile();
+    await flush();
+    expect(records.fetchRunningEntry.mock.calls).toEqual([["u1"]]);
+    expect(hook.result.current).toMatchObject({ loading: true, mode: "idle" });
+    if (answeredFirst) await act(async () => answer.resolve(entryRow()));
+    hook.rerender({ profileId: "u1", orgId: "o1" });
+    await flush();
+    if (!answeredFirst) await act(async () => answer.resolve(entryRow()));
+    expect(hook.result.current).toMatchObject({ loading: false, mode: "running", project: { name: "Casa Azul" } });
+    expect(records.fetchRunningEntry).toHaveBeenCalledTimes(1);
+  });
+
+  type Answer = ReturnType<typeof deferred<TimeEntryRow | null>>;
+  it.each<[string, (answer: Answer) => void, number, string]>([
+    ["failed", (answer) => answer.reject(new TypeError("fetch failed")), 0, "u1"],
+    ["answered too long before the profile", (answer) => answer.resolve(null), 5_000, "u1"],
+    ["asked for another profile", (answer) => answer.resolve(null), 0, "u2"],
+  ])("a read ahead that %s is not used: the load reads again", async (_name, settle, waitMs, profileId) => {
+    const answer = deferred<TimeEntryRow | null>();
+    records.fetchRunningEntry.mockReturnValueOnce(answer.promise).mockResolvedValue(entryRow());
+    const hook = mountBeforeProfile();
+    await act(async () => settle(answer));
+    await act(() => vi.advanceTimersByTimeAsync(waitMs));
+    hook.rerender({ profileId, orgId: "o1" });
+    await flush();
+    expect(records.fetchRunningEntry.mock.calls).toEqual([["u1"], [profileId]]);
+    expect(hook.result.current).toMatchObject({ loading: false, mode: "running", runningEntryUnchecked: false });
+  });
+});
+
 describe("useTimer over scripted answers", () => {
   it.each([
     [true, "normal"],

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useChangeFeed } from "../../backend";
-import { useInterval, useMinuteTick, usePageVisible, useSerialQueue } from "../../hooks";
+import { useInterval, useMinuteTick, usePageVisible, useSerialQueue, useSharedInterval } from "../../hooks";
 import type { ActiveProject } from "../projects";
 import {
   readPendingSession,
@@ -17,6 +17,8 @@ export const TIMER_TICK_MS = 1_000;
 export const PENDING_SYNC_INTERVAL_MS = 30_000;
 export const RUNNING_REFRESH_INTERVAL_MS = 120_000;
 const TOOLTIP_MINUTE_MS = 60_000;
+/** How long an answer read ahead with the user id may serve the load. */
+export const READ_AHEAD_KEPT_MS = 5_000;
 const FALLBACK_PROJECT_NAME = "Projeto";
 export const STOP_FAILURE_TEXT = "Não foi possível parar agora — verifique sua conexão e tente de novo.";
 
@@ -108,8 +110,12 @@ type AfterSync = "nothing" | "read-running-entry" | "refresh" | "sync-again";
  * session on its own and its answer is applied between two operations, taking
  * account of what an operation changed meanwhile; a read of the running entry
  * that answers after the timer changed is dropped and read again.
+ *
+ * With the signed-in user's id the running entry is read at once, while the
+ * profile is still on its way: a profile's id is its user's id, so the load
+ * of that profile takes this answer instead of asking again.
  */
-export function useTimer(profileId?: string | null, orgId?: string | null): Timer {
+export function useTimer(profileId?: string | null, orgId?: string | null, userId?: string | null): Timer {
   const [state, setState] = useState<TimerState>(() => ({
     loading: true,
     mode: "idle",
@@ -263,6 +269,30 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
   );
 
   // 3. load: a queued session is shown at once and sent in the background
+  const readAhead = useRef<{ profileId: string; answer: Promise<TimeEntryRow | null>; answeredAt: number | null } | null>(null);
+  useEffect(() => {
+    if (!userId) return;
+    const ahead = { profileId: userId, answer: fetchRunningEntry(userId), answeredAt: null as number | null };
+    ahead.answer.then(
+      () => (ahead.answeredAt = Date.now()),
+      () => {
+        // a failed read is sent again by the load
+        if (readAhead.current === ahead) readAhead.current = null;
+      },
+    );
+    readAhead.current = ahead;
+    return () => {
+      if (readAhead.current === ahead) readAhead.current = null;
+    };
+  }, [userId]);
+  /** The answer read ahead for the profile, once, while it is fresh; otherwise a new read. */
+  const runningEntryOf = useCallback((profile: string): Promise<TimeEntryRow | null> => {
+    const ahead = readAhead.current;
+    readAhead.current = null;
+    const fresh = ahead && (ahead.answeredAt === null || Date.now() - ahead.answeredAt < READ_AHEAD_KEPT_MS);
+    return ahead?.profileId === profile && fresh ? ahead.answer : fetchRunningEntry(profile);
+  }, []);
+
   useEffect(() => {
     if (!profileId || !orgId) return;
     let active = true;
@@ -284,7 +314,7 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
       const seen = revision.current;
       let row: TimeEntryRow | null;
       try {
-        row = await fetchRunningEntry(profileId);
+        row = await runningEntryOf(profileId);
       } catch {
         if (!active) return;
         // the user's operations meanwhile know better than a read that failed
@@ -299,7 +329,7 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
     return () => {
       active = false;
     };
-  }, [profileId, orgId, operations, trySync, update]);
+  }, [profileId, orgId, operations, trySync, update, runningEntryOf]);
 
   // 4. back online
   const { hasPendingSync, runningEntryUnchecked } = state;
@@ -336,7 +366,7 @@ export function useTimer(profileId?: string | null, orgId?: string | null): Time
   );
 
   // 7. periodic refresh
-  useInterval(() => void refreshRef.current(), profileId ? RUNNING_REFRESH_INTERVAL_MS : null, profileId);
+  useSharedInterval(() => void refreshRef.current(), profileId ? RUNNING_REFRESH_INTERVAL_MS : null);
 
   const selectProject = (project: ActiveProject) =>
     operations.runWhenIdle(() => {

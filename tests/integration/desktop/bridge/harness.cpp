@@ -3,9 +3,11 @@
 #include <brotli/encode.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <httplib.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -17,6 +19,8 @@
 #include "lib/run.hpp"
 #include "support/eventually.hpp"
 #include "support/files.hpp"
+#include "support/linux/child_process.hpp"
+#include "support/linux/private_bus.hpp"
 
 namespace bridge_test {
 namespace {
@@ -25,7 +29,8 @@ namespace fs = std::filesystem;
 
 TestEnvironment g_environment;
 std::unique_ptr<vemra::testing::TempFolder> g_root;
-std::vector<GSubprocess*> g_processes;
+vemra::testing::PrivateBus g_bus;
+std::vector<pid_t> g_processes;
 
 constexpr const char* kTestPage = R"HTML(<!doctype html>
 <html><head><meta charset="utf-8"><title>bridge test</title></head>
@@ -60,39 +65,26 @@ void write_file(const fs::path& path, const std::string& text) {
   std::ofstream(path) << text;
 }
 
-GSubprocess* spawn(std::vector<const char*> argv,
-                   GSubprocessFlags flags = G_SUBPROCESS_FLAGS_NONE) {
-  argv.push_back(nullptr);
-  GError* error = nullptr;
-  GSubprocess* process = g_subprocess_newv(argv.data(), flags, &error);
-  if (process == nullptr) {
-    std::fprintf(stderr, "cannot start %s: %s\n", argv[0], error->message);
-    std::exit(1);
-  }
-  g_processes.push_back(process);
-  return process;
-}
-
 // A private session bus with dunst as its notification server and
-// dbus-monitor recording the Notify calls.
+// dbus-monitor recording the Notify calls; their output in the test's folder.
 void start_private_bus() {
-  GSubprocess* daemon = spawn({"dbus-daemon", "--session", "--nofork", "--print-address=1"},
-                              G_SUBPROCESS_FLAGS_STDOUT_PIPE);
-  GDataInputStream* out = g_data_input_stream_new(g_subprocess_get_stdout_pipe(daemon));
-  gchar* address = g_data_input_stream_read_line(out, nullptr, nullptr, nullptr);
-  g_object_unref(out);
-  if (address == nullptr) {
-    std::fprintf(stderr, "the private bus did not start\n");
+  try {
+    g_bus.start();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", error.what());
     std::exit(1);
   }
-  setenv("DBUS_SESSION_BUS_ADDRESS", address, 1);
-  std::string monitor_out = g_environment.notify_calls.string();
-  std::string rule = "type='method_call',interface='org.freedesktop.Notifications',member='Notify'";
-  std::string command = "exec dbus-monitor --address '" + std::string(address) + "' \"" + rule +
-                        "\" > '" + monitor_out + "'";
-  spawn({"sh", "-c", command.c_str()});
-  g_free(address);
-  spawn({"dunst"}, G_SUBPROCESS_FLAGS_STDERR_SILENCE);
+  setenv("DBUS_SESSION_BUS_ADDRESS", g_bus.address.c_str(), 1);
+  vemra::testing::SpawnOptions monitor;
+  monitor.stdout_path = g_environment.notify_calls.string();
+  monitor.stderr_path = (g_environment.root / "dbus-monitor.log").string();
+  g_processes.push_back(vemra::testing::spawn_process(
+      {"dbus-monitor", "--address", g_bus.address,
+       "type='method_call',interface='org.freedesktop.Notifications',member='Notify'"},
+      monitor));
+  vemra::testing::SpawnOptions dunst;
+  dunst.stdout_path = dunst.stderr_path = (g_environment.root / "dunst.log").string();
+  g_processes.push_back(vemra::testing::spawn_process({"dunst"}, dunst));
 
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   bool owned = false;
@@ -144,7 +136,7 @@ std::string foreign_origin() {
 }
 
 void prepare_environment() {
-  g_root = std::make_unique<vemra::testing::TempFolder>("vemra-bridge-test");
+  g_root = std::make_unique<vemra::testing::TempFolder>("vt-bridge");
   g_environment.root = g_root->path();
   g_environment.data_home = g_environment.root / "data";
   g_environment.config_home = g_environment.root / "config";
@@ -169,13 +161,23 @@ void prepare_environment() {
   start_private_bus();
 }
 
-void stop_environment() {
-  for (GSubprocess* process : g_processes) {
-    g_subprocess_force_exit(process);
-    g_object_unref(process);
-  }
+// Each helper is ended and waited for here: the process ends right after,
+// and nothing it started may outlive it holding the test runner's output.
+bool stop_environment() {
+  std::vector<pid_t> helpers = g_processes;
+  helpers.push_back(g_bus.pid);
+  for (pid_t process : g_processes) vemra::testing::stop_process(process);
   g_processes.clear();
+  g_bus.stop();
   g_root.reset();
+  bool ended = true;
+  for (pid_t process : helpers) {
+    if (kill(process, 0) == 0 || errno != ESRCH) {
+      std::fprintf(stderr, "the test's helper process %d still runs after its stop\n", process);
+      ended = false;
+    }
+  }
+  return ended;
 }
 
 bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

@@ -26,7 +26,9 @@ struct TestEnvironment {
 const TestEnvironment& environment();
 // Sets the environment up; called by main before GTK starts.
 void prepare_environment();
-void stop_environment();
+// Ends the helpers (bus, notification server, monitor); false, with what is
+// left named on standard error, when one still runs.
+bool stop_environment();
 
 // The program commands of the test shell: "test_echo" answers its arguments,
 // "test_record" notes them here and answers null, "test_later" waits here

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   int result = RUN_ALL_TESTS();
-  bridge_test::stop_environment();
+  if (!bridge_test::stop_environment()) result = 1;
   // The shell under test lives to the end of the process; the toolkit's and the
   // web engine's exit-time teardown is not what these tests check, and it once
   // hung after every test had passed. End without it.

@@ -1,7 +1,11 @@
 // The shell services as the page uses them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "integration/desktop/bridge/harness.hpp"
@@ -113,12 +117,59 @@ TEST(AutostartService, EntryAppearsAndDisappearsOnDisk) {
   EXPECT_NE(text.find("Exec=\"" + exe + "\"\n"), std::string::npos) << text;
   EXPECT_EQ(shell.invoke("plugin:autostart|is_enabled")["value"], true);
   ASSERT_TRUE(shell.invoke("plugin:autostart|disable")["ok"]);
-  EXPECT_FALSE(fs::exists(entry));
   EXPECT_EQ(shell.invoke("plugin:autostart|is_enabled")["value"], false);
-  // The page renews the entry: disable, then enable.
-  ASSERT_TRUE(shell.invoke("plugin:autostart|disable")["ok"]);
+  EXPECT_FALSE(fs::exists(entry));
+  // A disable that no enable follows removes the entry by itself.
   ASSERT_TRUE(shell.invoke("plugin:autostart|enable")["ok"]);
-  EXPECT_TRUE(fs::exists(entry));
+  ASSERT_TRUE(shell.invoke("plugin:autostart|disable")["ok"]);
+  EXPECT_TRUE(wait_until([&] { return !fs::exists(entry); })) << "the entry is still there";
+}
+
+struct FileIdentity {
+  ino_t inode = 0;
+  std::int64_t mtime_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identity_of(const fs::path& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return {};
+  return {info.st_ino, std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+// The page renews the entry with a disable and, once that is answered, an
+// enable: the entry is there all along and is written only when it says
+// something else.
+TEST(AutostartService, RenewingKeepsTheEntryAndWritesOnlyWhatChanged) {
+  Shell& shell = Shell::get();
+  fs::path entry = environment().config_home / "autostart" / "vemra-tandem.desktop";
+  ASSERT_TRUE(shell.invoke("plugin:autostart|enable")["ok"]);
+  const std::string current = read_text(entry);
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // none: no entry
+    bool rewritten;
+  };
+  for (const Case& c :
+       {Case{"the entry already says it", current, false},
+        Case{"an entry of another executable", "[Desktop Entry]\nExec=/old\n", true},
+        Case{"no entry", std::nullopt, true}}) {
+    if (c.before) {
+      std::ofstream(entry, std::ios::trunc) << *c.before;
+    } else {
+      fs::remove(entry);
+    }
+    const FileIdentity before = identity_of(entry);
+    ASSERT_TRUE(shell.invoke("plugin:autostart|disable")["ok"]) << c.name;
+    if (c.before) {
+      EXPECT_TRUE(fs::exists(entry)) << c.name << ": no entry between disable and enable";
+    }
+    ASSERT_TRUE(shell.invoke("plugin:autostart|enable")["ok"]) << c.name;
+    pump(std::chrono::milliseconds(100));
+    EXPECT_EQ(read_text(entry), current) << c.name;
+    EXPECT_EQ(identity_of(entry) == before, !c.rewritten) << c.name;
+    EXPECT_EQ(shell.invoke("plugin:autostart|is_enabled")["value"], true) << c.name;
+  }
 }
 
 TEST(OpenerService, WebAddressesReachTheDefaultHandler) {
