@@ -152,20 +152,27 @@ tray_icon_docks_with_the_normal_image_and_the_product_tooltip() {
   eventually 20 tooltip_reads_the_product_name || fail "no tooltip reading \"Vemra Tandem\""
 }
 
+# Where a panel of WIDTH x HEIGHT belongs: its horizontal middle on the icon's
+# left edge, its bottom 8 pixels above the icon, then kept inside the work area
+# the window manager publishes. Sets x and y; fails unless the icon is in the
+# corner, so that keeping the panel inside moves it.
+expect_panel_position() {
+  local width=$1 height=$2 area_x area_y area_w area_h
+  read -r area_x area_y area_w area_h _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
+  x=$((icon_x - width / 2)) y=$((icon_y - height - 8))
+  ((x + width > area_x + area_w)) || fail "the icon at $icon_x is not in the corner: nothing to keep inside"
+  x=$((area_x + area_w - width))
+  ((y + height > area_y + area_h)) && y=$((area_y + area_h - height))
+  ((y < area_y)) && y=$area_y
+  return 0
+}
+
 left_clicks_place_and_toggle_the_panel_and_a_focus_loss_hides_it() {
   start_program
   panel_hidden || fail "the panel is shown at start"
   [[ $(panel_size) == 360x540 ]] || fail "the panel is $(panel_size), not 360x540"
-  # Its horizontal middle on the icon's left edge, its bottom 8 pixels above
-  # the icon, then kept inside the work area the window manager publishes: the
-  # tray is in the bottom-right corner, so the panel's right edge is the area's.
-  local area_x area_y area_w area_h
-  read -r area_x area_y area_w area_h < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
-  local x=$((icon_x - 180)) y=$((icon_y - 540 - 8))
-  ((x + 360 > area_x + area_w)) || fail "the icon at $icon_x is not in the corner: nothing to keep inside"
-  x=$((area_x + area_w - 360))
-  ((y + 540 > area_y + area_h)) && y=$((area_y + area_h - 540))
-  ((y < area_y)) && y=$area_y
+  local x y
+  expect_panel_position 360 540
 
   click 1
   eventually 5 panel_shown || fail "a left click did not show the panel"
@@ -191,9 +198,8 @@ at_144_dpi_the_panel_measures_540x810_and_is_placed_above_the_icon() {
   wineserver -w
   start_program
   [[ $(panel_size) == 540x810 ]] || fail "the panel is $(panel_size), not 540x810"
-  local x=$((icon_x - 270)) y=$((icon_y - 810 - 8))
-  ((x < 0)) && x=0
-  ((y < 0)) && y=0
+  local x y
+  expect_panel_position 540 810
   click 1
   eventually 5 panel_shown || fail "a left click did not show the panel"
   eventually 5 panel_at "$x" "$y" || fail "the panel is not at $x,$y: $(xwininfo -id "$panel" | grep Absolute)"
