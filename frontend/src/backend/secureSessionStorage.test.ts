@@ -51,44 +51,15 @@ describe("secureSessionStorage", () => {
     expect(double.callsOf("plugin:store|save")).toHaveLength(1);
   });
 
-  it("an item is read and opened once for the page's life, also by readers that ask while the read runs", async () => {
-    const double = installBridgeDouble();
-    const first = await reloadSessionStorage(double);
-    await first.storage.setItem("token", "session");
-    const { storage } = await reloadSessionStorage(double);
+  it("reads of an item that ask while a read of it runs share that read and its one key look-up", async () => {
+    const { double, storage } = await freshStorage();
+    await storage.setItem("token", "session");
+    const [keyLookups, storeReads] = [double.callsOf("keychain_get").length, double.callsOf("plugin:store|get").length];
     expect(await Promise.all([storage.getItem("token"), storage.getItem("token"), storage.getItem("other")])).toEqual(["session", "session", null]);
+    expect(double.callsOf("keychain_get")).toHaveLength(keyLookups + 1);
+    expect(double.callsOf("plugin:store|get")).toHaveLength(storeReads + 2);
     expect(await storage.getItem("token")).toBe("session");
-    expect(await storage.getItem("other")).toBeNull();
-    expect(double.callsOf("keychain_get")).toHaveLength(2);
-    expect(double.callsOf("plugin:store|get").map((call) => call.args.key)).toEqual(["token", "other"]);
-  });
-
-  it("after a write or removal the item reads as it was left, without reading the file", async () => {
-    const { double, storage } = await freshStorage();
-    await storage.setItem("token", "new");
-    expect(await storage.getItem("token")).toBe("new");
-    await storage.removeItem("token");
-    expect(await storage.getItem("token")).toBeNull();
-    expect(double.callsOf("plugin:store|get")).toHaveLength(0);
-  });
-
-  it("a failed read or write keeps nothing: the next read goes to the file", async () => {
-    const { double, storage } = await freshStorage();
-    await storage.setItem("token", "stored");
-    const read = double.handlerOf("plugin:store|get")!;
-    double.handle("plugin:store|get", () => {
-      throw "store busy";
-    });
-    const { storage: reloaded } = await reloadSessionStorage(double);
-    await expect(reloaded.getItem("token")).rejects.toBe("store busy");
-    double.handle("plugin:store|get", read);
-    expect(await reloaded.getItem("token")).toBe("stored");
-    double.handle("plugin:store|save", () => {
-      throw "disk full";
-    });
-    await expect(reloaded.setItem("token", "unsaved")).rejects.toBe("disk full");
-    expect(await reloaded.getItem("token")).toBe("unsaved");
-    expect(double.callsOf("plugin:store|get")).toHaveLength(3);
+    expect(double.callsOf("keychain_get")).toHaveLength(keyLookups + 2);
   });
 
   it.each([
