@@ -141,7 +141,7 @@ const RefusedEntryCase kRefusedEntryCases[] = {
     {"link climbing out", {{"bin/l", '2', "", "../../etc"}}, kOutside},
     {"link climbing after it descends",
      {{"a/up", '2', "", ".."}, {"a/l", '2', "", "up/../x"}},
-     outside},
+     kOutside},
     {"an entry behind a link", {{"l", '2', "", "."}, {"l/x", '0', "x"}}, "behind a link"},
     {"a file written over a link", {{"l", '2', "", "x"}, {"l", '0', "y"}}, "comes twice"},
     {"hard link", {{"a", '0', "x"}, {"b", '1', "", "a"}}, kNoFile},
