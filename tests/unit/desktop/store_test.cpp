@@ -14,6 +14,7 @@
 #include "support/eventually.hpp"
 #include "support/fake_desktop.hpp"
 #include "support/files.hpp"
+#include "support/row_name.hpp"
 #include "support/user_data.hpp"
 
 namespace vemra::desktop::services {
@@ -77,45 +78,53 @@ struct ReadCase {
   bool kept;
 };
 
+class StoreDocument : public ::testing::TestWithParam<ReadCase> {};
+
 // What a page may send nests at most 127 deep; anything deeper would overflow
 // the stack when it is parsed, copied or saved, so it is treated as corrupt.
-TEST(StoreFile, DocumentsThatCannotBeKeptAreMovedAsideNeverDeleted) {
-  const std::string deep_string = "{\"k\": \"" + std::string(200, '[') + "\"}";
-  const std::vector<ReadCase> cases = {
-      {"an object saved indented by an earlier version", "{\n  \"a\": {\n    \"b\": 1\n  }\n}\n",
-       true},
-      {"127 levels, as deep as a page may send", nested_document(127), true},
-      {"brackets inside a string", deep_string, true},
-      {"a cut document", "{\"a\": ", false},
-      {"an empty file", "", false},
-      {"an array", "[1,2]", false},
-      {"a string", "\"text\"", false},
-      {"bytes that are not UTF-8", "\xff\xfe", false},
-      {"128 levels", nested_document(128), false},
-      {"50,000 levels", nested_document(50000), false},
-  };
-  for (const auto& c : cases) {
-    TempFolder dir;
-    write_text(dir.path() / "session.dat", c.content);
-    vemra::testing::CapturedStderr stderr_text;
-    auto read = read_store_file(dir.path() / "session.dat");
-    const std::string said = stderr_text.text();
-    ASSERT_TRUE(read) << c.what << ": " << read.error().message;
-    if (c.kept) {
-      EXPECT_EQ(read.value().document, Json::parse(c.content)) << c.what;
-      EXPECT_FALSE(read.value().moved_aside) << c.what;
-      EXPECT_EQ(said, "") << c.what;
-      continue;
-    }
-    EXPECT_EQ(read.value().document, Json::object()) << c.what;
-    ASSERT_TRUE(read.value().moved_aside) << c.what;
-    EXPECT_EQ(read_text(*read.value().moved_aside), c.content) << c.what;
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "session.dat")) << c.what;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": " << said;
-    EXPECT_NE(said.find(read.value().moved_aside->string()), std::string::npos)
-        << c.what << ": " << said;
+TEST_P(StoreDocument, ThatCannotBeKeptIsMovedAsideNeverDeleted) {
+  const ReadCase& c = GetParam();
+  TempFolder dir;
+  write_text(dir.path() / "session.dat", c.content);
+  vemra::testing::CapturedStderr stderr_text;
+  auto read = read_store_file(dir.path() / "session.dat");
+  const std::string said = stderr_text.text();
+  ASSERT_TRUE(read) << c.what << ": " << read.error().message;
+  if (c.kept) {
+    EXPECT_EQ(read.value().document, Json::parse(c.content)) << c.what;
+    EXPECT_FALSE(read.value().moved_aside) << c.what;
+    EXPECT_EQ(said, "") << c.what;
+    return;
   }
+  EXPECT_EQ(read.value().document, Json::object()) << c.what;
+  ASSERT_TRUE(read.value().moved_aside) << c.what;
+  EXPECT_EQ(read_text(*read.value().moved_aside), c.content) << c.what;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "session.dat")) << c.what;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": " << said;
+  EXPECT_NE(said.find(read.value().moved_aside->string()), std::string::npos)
+      << c.what << ": " << said;
 }
+
+const std::string kDeepString = "{\"k\": \"" + std::string(200, '[') + "\"}";
+
+const ReadCase kReadCases[] = {
+    {"an object saved indented by an earlier version", "{\n  \"a\": {\n    \"b\": 1\n  }\n}\n",
+     true},
+    {"127 levels, as deep as a page may send", nested_document(127), true},
+    {"brackets inside a string", kDeepString, true},
+    {"a cut document", "{\"a\": ", false},
+    {"an empty file", "", false},
+    {"an array", "[1,2]", false},
+    {"a string", "\"text\"", false},
+    {"bytes that are not UTF-8", "\xff\xfe", false},
+    {"128 levels", nested_document(128), false},
+    {"50,000 levels", nested_document(50000), false},
+};
+
+INSTANTIATE_TEST_SUITE_P(StoreFile, StoreDocument, ::testing::ValuesIn(kReadCases),
+                         [](const ::testing::TestParamInfo<ReadCase>& info) {
+                           return vemra::testing::test_name(info.param.what);
+                         });
 
 TEST(StoreFile, SavedCompactWithALineBreak) {
   EXPECT_EQ(store_file_text(Json::parse(R"({"a": {"b": [1, "é"]}, "c": null})")),
