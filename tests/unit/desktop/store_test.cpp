@@ -25,6 +25,7 @@ using vemra::testing::TempFolder;
 using vemra::testing::write_text;
 
 struct PathCase {
+  const char* label;
   const char* name;
   bool ok;
 };
@@ -47,16 +48,25 @@ const std::string kTemporaryName = os::temporary_file_of("session.dat", 12, 3).f
 
 INSTANTIATE_TEST_SUITE_P(
     Bridge, StoreNames,
-    ::testing::Values(PathCase{"session.dat", true}, PathCase{".hidden", true},
-                      PathCase{"...dat", true}, PathCase{kLongestName.c_str(), true},
-                      PathCase{kTooLongName.c_str(), false}, PathCase{"./dup.dat", false},
-                      PathCase{kTemporaryName.c_str(), false}, PathCase{"a.tmp-x-1", true},
-                      PathCase{"a.tmp-", true}, PathCase{".tmp-1-2", true},
-                      PathCase{"a/b.json", false}, PathCase{"a\\b.json", false},
-                      PathCase{"session.dat:stream", false}, PathCase{"C:session.dat", false},
-                      PathCase{".", false}, PathCase{"..", false}, PathCase{"", false},
-                      PathCase{"/etc/passwd", false}, PathCase{"../other/session.dat", false},
-                      PathCase{"a/", false}));
+    ::testing::Values(
+        PathCase{"plain name", "session.dat", true}, PathCase{"hidden name", ".hidden", true},
+        PathCase{"dots before the extension", "...dat", true},
+        PathCase{"longest name", kLongestName.c_str(), true},
+        PathCase{"name over the longest", kTooLongName.c_str(), false},
+        PathCase{"dot slash before", "./dup.dat", false},
+        PathCase{"temporary file of a save", kTemporaryName.c_str(), false},
+        PathCase{"like a temporary file", "a.tmp-x-1", true},
+        PathCase{"temporary prefix alone", "a.tmp-", true},
+        PathCase{"hidden temporary look", ".tmp-1-2", true}, PathCase{"slash", "a/b.json", false},
+        PathCase{"backslash", "a\\b.json", false}, PathCase{"stream", "session.dat:stream", false},
+        PathCase{"drive", "C:session.dat", false}, PathCase{"dot", ".", false},
+        PathCase{"dot dot", "..", false}, PathCase{"empty", "", false},
+        PathCase{"absolute path", "/etc/passwd", false},
+        PathCase{"climbing path", "../other/session.dat", false},
+        PathCase{"trailing slash", "a/", false}),
+    [](const ::testing::TestParamInfo<PathCase>& info) {
+      return vemra::testing::test_name(info.param.label);
+    });
 
 TEST(StoreFile, MissingFileIsAnEmptyStore) {
   TempFolder dir;
