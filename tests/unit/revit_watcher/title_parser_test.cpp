@@ -22,9 +22,9 @@ struct TitleCase {
   std::string expected;
 };
 
-class WorkedExamples : public ::testing::TestWithParam<TitleCase> {};
+class ParseTitle : public ::testing::TestWithParam<TitleCase> {};
 
-TEST_P(WorkedExamples, FindTheDocumentName) {
+TEST_P(ParseTitle, FindsTheDocumentName) {
   const TitleCase& c = GetParam();
   EXPECT_EQ(parse_title(c.title, c.extensions()), c.expected) << c.title;
 }
@@ -48,15 +48,8 @@ const TitleCase kWorkedExamplesCases[] = {
     {"leading dash", " - Casa.rvt", revit, "- Casa.rvt"},
 };
 
-INSTANTIATE_TEST_SUITE_P(ParseTitle, WorkedExamples, ::testing::ValuesIn(kWorkedExamplesCases),
+INSTANTIATE_TEST_SUITE_P(WorkedExamples, ParseTitle, ::testing::ValuesIn(kWorkedExamplesCases),
                          vemra::testing::RowName{});
-
-class EdgeCases : public ::testing::TestWithParam<TitleCase> {};
-
-TEST_P(EdgeCases, FindTheDocumentName) {
-  const TitleCase& c = GetParam();
-  EXPECT_EQ(parse_title(c.title, c.extensions()), c.expected) << c.title;
-}
 
 const TitleCase kEdgeCasesCases[] = {
     {"unicode spaces around a page name", "\u00A0 Editor - Página inicial \u3000", revit,
@@ -75,7 +68,7 @@ const TitleCase kEdgeCasesCases[] = {
     {"extension folding outside ascii", "Casa.S\u212AP - Editor", sketchup, "Casa.S\u212AP"},
 };
 
-INSTANTIATE_TEST_SUITE_P(ParseTitle, EdgeCases, ::testing::ValuesIn(kEdgeCasesCases),
+INSTANTIATE_TEST_SUITE_P(EdgeCases, ParseTitle, ::testing::ValuesIn(kEdgeCasesCases),
                          vemra::testing::RowName{});
 
 TEST(HasExt, FindsAnyExtensionAnywhereInAnyCase) {
