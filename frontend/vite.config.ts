@@ -20,14 +20,20 @@ const CHROMIUM_FLAGS = [
 export default defineConfig({
   plugins: [react(), tailwindcss()],
   build: {
-    // One script module, one style sheet: nothing split off or inlined.
+    // One style sheet; the page's script module, and one for each view that
+    // it loads when the view is first shown. Nothing inlined, no preload
+    // links: every file is served from inside the program.
     assetsInlineLimit: 0,
     cssCodeSplit: false,
     modulePreload: false,
     rollupOptions: {
+      // The features and shared folders run nothing when loaded, so a module
+      // that only a view uses stays with that view even when the page's
+      // script imports another name of the same feature's index.
+      treeshake: { moduleSideEffects: (id: string) => !/\/src\/(features|components|hooks)\//.test(id) },
       output: {
-        inlineDynamicImports: true,
         entryFileNames: "assets/index-[hash].js",
+        chunkFileNames: "assets/[name]-[hash].js",
         assetFileNames: "assets/index-[hash][extname]",
       },
     },

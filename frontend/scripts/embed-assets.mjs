@@ -1,6 +1,7 @@
 // Turns the front end's build output into the C++ table EMBEDDED_ASSETS:
-// the four files, each brotli-compressed, in the order the shell expects
-// (script, page, style sheet, icon), plus the script's CSP hash source.
+// each file brotli-compressed, in the order the shell expects (the page's
+// script module, the page, the style sheet, the icon, then the scripts of the
+// views that the page loads when it shows them), plus the script's CSP hash source.
 // Usage: node embed-assets.mjs <dist folder> <output .cpp>
 import { createHash } from "node:crypto";
 import { readdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -15,18 +16,21 @@ if (!distDir || !outFile) {
 
 const assetFiles = readdirSync(join(distDir, "assets"));
 const topFiles = readdirSync(distDir).filter((name) => name !== "assets");
+const page = readFileSync(join(distDir, "index.html"), "utf8");
+const entryScript = /<script type="module"[^>]* src="\/assets\/([^"]+\.js)"/.exec(page)?.[1];
 const scripts = assetFiles.filter((name) => name.endsWith(".js"));
 const sheets = assetFiles.filter((name) => name.endsWith(".css"));
 const others = assetFiles.filter((name) => !name.endsWith(".js") && !name.endsWith(".css"));
 const expectedTop = ["favicon.svg", "index.html"];
 if (
-  scripts.length !== 1 ||
+  !entryScript ||
+  !scripts.includes(entryScript) ||
   sheets.length !== 1 ||
   others.length !== 0 ||
   topFiles.sort().join(",") !== expectedTop.join(",")
 ) {
   console.error(
-    `the front-end build must yield exactly index.html, favicon.svg, one script and one style sheet; found ${[
+    `the front-end build must yield exactly index.html with its script module, favicon.svg, one style sheet and further scripts; found ${[
       ...topFiles,
       ...assetFiles.map((name) => `assets/${name}`),
     ].join(", ")}`,
@@ -34,8 +38,15 @@ if (
   process.exit(1);
 }
 
-const entries = [`/assets/${scripts[0]}`, "/index.html", `/assets/${sheets[0]}`, "/favicon.svg"];
-const script = readFileSync(join(distDir, "assets", scripts[0]));
+const viewScripts = scripts.filter((name) => name !== entryScript).sort();
+const entries = [
+  `/assets/${entryScript}`,
+  "/index.html",
+  `/assets/${sheets[0]}`,
+  "/favicon.svg",
+  ...viewScripts.map((name) => `/assets/${name}`),
+];
+const script = readFileSync(join(distDir, "assets", entryScript));
 const scriptHash = `'sha256-${createHash("sha256").update(script).digest("base64")}'`;
 
 const cppBytes = (buffer) => {

@@ -82,29 +82,30 @@ afterEach(() => {
 });
 
 describe("AppRoot's view", () => {
-  it("shows nothing while loading, then the sign-in screen or the panel in one full-height container", () => {
+  it("shows nothing while loading, then the sign-in screen or the panel in one full-height container", async () => {
     const { container } = render(<AppRoot />);
     expect(container.innerHTML).toBe("");
     setSession(null);
     expect(container.firstElementChild?.className).toBe("h-full");
-    expect(screen.getByText("tela de entrada")).toBeTruthy();
+    expect(await screen.findByText("tela de entrada")).toBeTruthy();
     setSession(newSession("a"));
     expect(container.firstElementChild?.className).toBe("h-full");
-    expect(screen.getByText("painel de ana@vemra.test")).toBeTruthy();
+    expect(await screen.findByText("painel de ana@vemra.test")).toBeTruthy();
     expect(screen.queryByText("tela de entrada")).toBeNull();
   });
 
-  it("keeps the same panel through a token refresh and unmounts it at sign-out", () => {
+  it("keeps the same panel through a token refresh and unmounts it at sign-out", async () => {
     render(<AppRoot />);
     const first = newSession("a");
     const refreshed = newSession("b");
     setSession(first);
+    await screen.findByText("painel de ana@vemra.test");
     setSession(refreshed);
     expect(state.panel).toMatchObject({ mounts: 1, unmounts: 0 });
     expect(state.panel.sessions.at(-1)).toBe(refreshed);
     setSession(null);
     expect(state.panel).toMatchObject({ mounts: 1, unmounts: 1 });
-    expect(screen.getByText("tela de entrada")).toBeTruthy();
+    expect(await screen.findByText("tela de entrada")).toBeTruthy();
     setSession(newSession("c"));
     expect(state.panel).toMatchObject({ mounts: 2, unmounts: 1 });
   });

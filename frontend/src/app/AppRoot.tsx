@@ -1,8 +1,11 @@
-import { useEffect } from "react";
-import { LoginScreen, useSession } from "../features/session";
+import { lazy, Suspense, useEffect } from "react";
+import { useSession } from "../features/session";
 import { setTrayIcon, timerRunningFlag, trayIconShown, type TrayState } from "../features/timer";
 import { disableStartAtLogin, enableStartAtLogin } from "../platform";
-import { MainPanel } from "./MainPanel";
+
+// Each view's script is loaded when it is first shown: a start needs one of them.
+const MainPanel = lazy(() => import("./MainPanel").then(({ MainPanel }) => ({ default: MainPanel })));
+const LoginScreen = lazy(() => import("./SignInView"));
 
 /** Registers the program anew to start at login; failures of either step are ignored. */
 function renewStartAtLogin(): void {
@@ -44,5 +47,9 @@ export function AppRoot() {
   }, []);
 
   if (loading) return null;
-  return <div className="h-full">{session ? <MainPanel session={session} /> : <LoginScreen />}</div>;
+  return (
+    <div className="h-full">
+      <Suspense fallback={null}>{session ? <MainPanel session={session} /> : <LoginScreen />}</Suspense>
+    </div>
+  );
 }

@@ -1,6 +1,6 @@
 import { hooks, resetHooks, setHooks } from "./testing/panelHooks";
 import type { Session } from "@supabase/supabase-js";
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { signOut } from "../backend";
 import { WEB_OFFICE_ADDRESS } from "../config";
@@ -332,11 +332,10 @@ describe("MainPanel's footer", () => {
       setSession(null);
     });
     render(<AppRoot />);
-    await act(async () => {});
-    expect(bridge.listenerCount(NAVIGATE_EVENT)).toBe(1);
+    // each view's module loads when it is first shown
+    await waitFor(() => expect(bridge.listenerCount(NAVIGATE_EVENT)).toBe(1));
     press("Sair");
-    await act(async () => {});
-    expect(screen.getByText("tela de entrada")).toBeTruthy();
+    expect(await screen.findByText("tela de entrada")).toBeTruthy();
     expect(document.querySelector("header")).toBeNull();
     expect(bridge.listenerCount(NAVIGATE_EVENT)).toBe(0);
   });

@@ -67,7 +67,8 @@ describe("sealing and opening", () => {
 
   it("a text sealed under another key opens as null", async () => {
     const sealed = await encryptText("secret");
-    double.keychain.clear();
+    // the next page load finds another key in the credential store
+    installBridgeDouble().keychain.set(SESSION_KEY_NAME, bytesToBase64(new Uint8Array(32).fill(1)));
     expect(await decryptText(sealed)).toBeNull();
   });
 });
@@ -105,11 +106,10 @@ describe("the session key", () => {
     expect(double.keychain.get(SESSION_KEY_NAME)).toBe(replaced);
   });
 
-  it("accepts 16- and 24-byte keys", async () => {
-    for (const length of [16, 24]) {
-      double.keychain.set(SESSION_KEY_NAME, bytesToBase64(new Uint8Array(length).fill(7)));
-      expect(await decryptText(await encryptText("v"))).toBe("v");
-    }
+  it.each([16, 24])("accepts %i-byte keys", async (length) => {
+    double.keychain.set(SESSION_KEY_NAME, bytesToBase64(new Uint8Array(length).fill(7)));
+    expect(await decryptText(await encryptText("v"))).toBe("v");
+    expect(double.callsOf("keychain_set")).toHaveLength(0);
   });
 
   it("is not extractable", async () => {
@@ -124,10 +124,23 @@ describe("the session key", () => {
     expect(await Promise.all(sealed.map(decryptText))).toEqual(["a", "b", "c"]);
   });
 
-  it("a refused store of a new key fails sealing", async () => {
+  it("is read once for the page's life, by concurrent and later sealings and openings alike", async () => {
+    double.keychain.set(SESSION_KEY_NAME, bytesToBase64(new Uint8Array(32).fill(3)));
+    const sealed = await Promise.all([encryptText("a"), encryptText("b")]);
+    expect(await Promise.all(sealed.map(decryptText))).toEqual(["a", "b"]);
+    expect(await decryptText(await encryptText("c"))).toBe("c");
+    expect(double.callsOf("keychain_get")).toHaveLength(1);
+  });
+
+  it("a refused store of a new key fails sealing and keeps nothing: the next sealing tries again", async () => {
+    const store = double.handlerOf("keychain_set")!;
     double.handle("keychain_set", () => {
       throw "credential store locked";
     });
     await expect(encryptText("v")).rejects.toBe("credential store locked");
+    double.handle("keychain_set", store);
+    expect(await decryptText(await encryptText("v"))).toBe("v");
+    expect(double.callsOf("keychain_get")).toHaveLength(2);
+    expect(double.keychain.get(SESSION_KEY_NAME)).toHaveLength(44);
   });
 });

@@ -51,15 +51,26 @@ describe("secureSessionStorage", () => {
     expect(double.callsOf("plugin:store|save")).toHaveLength(1);
   });
 
-  it("reads of an item that ask while a read of it runs share that read and its one key look-up", async () => {
-    const { double, storage } = await freshStorage();
-    await storage.setItem("token", "session");
-    const [keyLookups, storeReads] = [double.callsOf("keychain_get").length, double.callsOf("plugin:store|get").length];
+  it("after a restart an item is read from the store and its key looked up once, however many reads follow", async () => {
+    const double = installBridgeDouble();
+    await (await reloadSessionStorage(double)).storage.setItem("token", "session");
+    const { storage } = await reloadSessionStorage(double);
+    const calls = double.calls.length;
     expect(await Promise.all([storage.getItem("token"), storage.getItem("token"), storage.getItem("other")])).toEqual(["session", "session", null]);
-    expect(double.callsOf("keychain_get")).toHaveLength(keyLookups + 1);
-    expect(double.callsOf("plugin:store|get")).toHaveLength(storeReads + 2);
     expect(await storage.getItem("token")).toBe("session");
-    expect(double.callsOf("keychain_get")).toHaveLength(keyLookups + 2);
+    expect(await storage.getItem("other")).toBeNull();
+    const made = double.calls.slice(calls).map((call) => `${call.command} ${String(call.args.key ?? call.args.path)}`);
+    expect(made).toEqual(["plugin:store|load session.dat", "plugin:store|get token", "plugin:store|get other", "keychain_get session-encryption-key"]);
+  });
+
+  it("after a write or removal the item reads as it was left, without reading the file again", async () => {
+    const { double, storage } = await freshStorage();
+    await storage.setItem("token", "new");
+    expect(await storage.getItem("token")).toBe("new");
+    await storage.removeItem("token");
+    expect(await storage.getItem("token")).toBeNull();
+    expect(double.callsOf("plugin:store|get")).toHaveLength(0);
+    expect(double.callsOf("keychain_get")).toHaveLength(1);
   });
 
   it.each([

@@ -73,45 +73,7 @@ export function listenUntilStopped<T>(event: string, handler: (payload: T) => vo
 
 // ---- store files ----
 
-export interface Store {
-  /** read store key: the value, or undefined for an absent key. */
-  get<T>(key: string): Promise<T | undefined>;
-  /** write store key */
-  set(key: string, value: unknown): Promise<void>;
-  /** delete store key: whether the key existed. */
-  delete(key: string): Promise<boolean>;
-  /** save store: writes the document to disk. */
-  save(): Promise<void>;
-}
-
-/**
- * The one open of a store file for the page's life: the first call opens it,
- * every later call gets that same pending open, its failure included.
- */
-export function storeOpenedOnce(name: string): () => Promise<Store> {
-  let pendingOpen: Promise<Store> | null = null;
-  return () => (pendingOpen ??= openStore(name));
-}
-
-/** open store: the store file of that name in the program's data folder. */
-export async function openStore(name: string): Promise<Store> {
-  const rid = await invoke<number>("plugin:store|load", { path: name });
-  return {
-    async get<T>(key: string) {
-      const [value, exists] = await invoke<[T, boolean]>("plugin:store|get", { rid, key });
-      return exists ? value : undefined;
-    },
-    async set(key: string, value: unknown) {
-      await invoke("plugin:store|set", { rid, key, value });
-    },
-    delete(key: string) {
-      return invoke<boolean>("plugin:store|delete", { rid, key });
-    },
-    async save() {
-      await invoke("plugin:store|save", { rid });
-    },
-  };
-}
+export { openStore, perPageLoad, storeOpenedOnce, type Store } from "./store";
 
 // ---- notifications ----
 

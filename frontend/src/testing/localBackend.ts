@@ -173,11 +173,15 @@ export async function loadPage(double: BridgeDouble = installBridgeDouble()) {
   return { double, ...page };
 }
 
-/** Ends what earlier page loads left running: token refresh and change feeds. */
+/**
+ * Ends what earlier page loads left running: token refresh, change feeds, and
+ * the client's channel to the clients of other pages, which would otherwise
+ * act on a later page's sign-in or sign-out through the later page's bridge.
+ */
 export async function closePages(): Promise<void> {
   for (const page of loadedPages.splice(0)) {
     const client = page.backend.backendClient;
-    await client.auth.stopAutoRefresh();
+    await client.auth.dispose();
     await client.removeAllChannels();
     client.realtime.disconnect();
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,24 +26,38 @@ const context::EmbeddedAssets& assets() {
   return context::EMBEDDED_ASSETS;
 }
 
-TEST(EmbeddedAssets, HoldsTheFourFilesInOrder) {
-  ASSERT_EQ(assets().entries.size(), 4u);
+// The page's script module, the page, the style sheet and the icon, then the
+// scripts of the views, which the page loads when it first shows them.
+TEST(EmbeddedAssets, HoldsThePageFilesInOrderThenTheViewScripts) {
+  ASSERT_GE(assets().entries.size(), 5u);
   const std::string script(assets().entries[0].path);
   const std::string sheet(assets().entries[2].path);
   EXPECT_TRUE(script.starts_with("/assets/index-") && script.ends_with(".js")) << script;
   EXPECT_EQ(assets().entries[1].path, "/index.html");
   EXPECT_TRUE(sheet.starts_with("/assets/index-") && sheet.ends_with(".css")) << sheet;
   EXPECT_EQ(assets().entries[3].path, "/favicon.svg");
+  for (std::size_t i = 4; i < assets().entries.size(); ++i) {
+    const std::string view(assets().entries[i].path);
+    EXPECT_TRUE(view.starts_with("/assets/") && view.ends_with(".js")) << view;
+  }
 }
 
-TEST(EmbeddedAssets, ServesTheBuiltBytesWithTheirContentType) {
+TEST(EmbeddedAssets, ServesEveryBuiltFileWithItsBytesAndContentType) {
   const std::string types[] = {"text/javascript", "text/html", "text/css", "image/svg+xml"};
+  std::vector<std::string> embedded;
   for (std::size_t i = 0; i < assets().entries.size(); ++i) {
     const std::string path(assets().entries[i].path);
+    embedded.push_back(path);
     auto served = serve_embedded_asset(assets(), path);
     ASSERT_TRUE(served.has_value()) << path;
-    EXPECT_EQ(served->content_type, types[i]) << path;
+    EXPECT_EQ(served->content_type, i < 4 ? types[i] : "text/javascript") << path;
     EXPECT_EQ(served->bytes, read_file(kDist / path.substr(1))) << path;
+  }
+  for (const auto& file : std::filesystem::recursive_directory_iterator(kDist)) {
+    if (!file.is_regular_file()) continue;
+    const std::string path = "/" + file.path().lexically_relative(kDist).generic_string();
+    EXPECT_NE(std::find(embedded.begin(), embedded.end(), path), embedded.end())
+        << "not embedded: " << path;
   }
 }
 
