@@ -8,7 +8,7 @@ afterEach(async () => {
   await closePages();
 });
 
-it("a start with a stored session reads the key and each stored item once, and later requests read nothing again", async () => {
+it("a start with a stored session reads each stored item once, and later requests read no store again", async () => {
   const account = await createAccount();
   const page = await startWithStoredSession(account);
   await eventually(() => screen.queryByRole("button", { name: "Selecionar projeto…" }));
@@ -23,12 +23,10 @@ it("a start with a stored session reads the key and each stored item once, and l
   expect((await client.auth.getUser()).data.user?.id).toBe(account.userId);
 
   const reads = {
-    keychain_get: page.double.callsOf("keychain_get").length,
     keychain_set: page.double.callsOf("keychain_set").length,
     "store|load": page.double.callsOf("plugin:store|load").map((call) => String(call.args.path)),
     "store|get": page.double.callsOf("plugin:store|get").map((call) => String(call.args.key)),
   };
-  expect(reads.keychain_get).toBe(1);
   expect(reads.keychain_set).toBe(0);
   expect(reads["store|load"].sort()).toEqual(["demo-hint.dat", "queue.dat", "session.dat"]);
   expect(new Set(reads["store|get"]).size, `items read again: ${reads["store|get"].join(", ")}`).toBe(reads["store|get"].length);

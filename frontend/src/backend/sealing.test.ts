@@ -124,12 +124,12 @@ describe("the session key", () => {
     expect(await Promise.all(sealed.map(decryptText))).toEqual(["a", "b", "c"]);
   });
 
-  it("is read once for the page's life, by concurrent and later sealings and openings alike", async () => {
+  it("is fetched anew for every sealing and every opening and kept nowhere", async () => {
     double.keychain.set(SESSION_KEY_NAME, bytesToBase64(new Uint8Array(32).fill(3)));
     const sealed = await Promise.all([encryptText("a"), encryptText("b")]);
     expect(await Promise.all(sealed.map(decryptText))).toEqual(["a", "b"]);
     expect(await decryptText(await encryptText("c"))).toBe("c");
-    expect(double.callsOf("keychain_get")).toHaveLength(1);
+    expect(double.callsOf("keychain_get")).toHaveLength(6);
   });
 
   it("a refused store of a new key fails sealing and keeps nothing: the next sealing tries again", async () => {
@@ -140,7 +140,7 @@ describe("the session key", () => {
     await expect(encryptText("v")).rejects.toBe("credential store locked");
     double.handle("keychain_set", store);
     expect(await decryptText(await encryptText("v"))).toBe("v");
-    expect(double.callsOf("keychain_get")).toHaveLength(2);
+    expect(double.callsOf("keychain_get")).toHaveLength(3);
     expect(double.keychain.get(SESSION_KEY_NAME)).toHaveLength(44);
   });
 });

@@ -51,7 +51,7 @@ describe("secureSessionStorage", () => {
     expect(double.callsOf("plugin:store|save")).toHaveLength(1);
   });
 
-  it("after a restart an item is read from the store and its key looked up once, however many reads follow", async () => {
+  it("after a restart an item is read from the store once however many reads follow, the key looked up for each opening", async () => {
     const double = installBridgeDouble();
     await (await reloadSessionStorage(double)).storage.setItem("token", "session");
     const { storage } = await reloadSessionStorage(double);
@@ -60,7 +60,13 @@ describe("secureSessionStorage", () => {
     expect(await storage.getItem("token")).toBe("session");
     expect(await storage.getItem("other")).toBeNull();
     const made = double.calls.slice(calls).map((call) => `${call.command} ${String(call.args.key ?? call.args.path)}`);
-    expect(made).toEqual(["plugin:store|load session.dat", "plugin:store|get token", "plugin:store|get other", "keychain_get session-encryption-key"]);
+    expect(made).toEqual([
+      "plugin:store|load session.dat",
+      "plugin:store|get token",
+      "plugin:store|get other",
+      "keychain_get session-encryption-key",
+      "keychain_get session-encryption-key",
+    ]);
   });
 
   it("after a write or removal the item reads as it was left, without reading the file again", async () => {
@@ -70,7 +76,7 @@ describe("secureSessionStorage", () => {
     await storage.removeItem("token");
     expect(await storage.getItem("token")).toBeNull();
     expect(double.callsOf("plugin:store|get")).toHaveLength(0);
-    expect(double.callsOf("keychain_get")).toHaveLength(1);
+    expect(double.callsOf("keychain_get")).toHaveLength(2);
   });
 
   it.each([

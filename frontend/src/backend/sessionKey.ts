@@ -1,4 +1,4 @@
-import { invoke, perPageLoad } from "../platform";
+import { invoke } from "../platform";
 import { base64ToBytes, bytesToBase64 } from "./base64";
 
 export const SESSION_KEY_BYTES = 32;
@@ -6,18 +6,16 @@ export const SESSION_KEY_NAME = "session-encryption-key";
 
 const AES_KEY_LENGTHS = new Set([16, 24, 32]);
 
+// While a new key is being stored, other callers wait for it instead of each
+// storing a key of their own: a value sealed under a key that another one
+// replaced at once could never be opened again.
+let makingKey: Promise<Uint8Array> | null = null;
+
 async function makeKey(): Promise<Uint8Array> {
   const keyBytes = crypto.getRandomValues(new Uint8Array(SESSION_KEY_BYTES));
   await invoke("keychain_set", { key: SESSION_KEY_NAME, value: bytesToBase64(keyBytes) });
   return keyBytes;
 }
-
-// The key read from the credential store, or made and stored, is kept for the
-// page load's life: only the page writes it. Callers that ask while it is read
-// or made share that one, so that no two keys are made at once (a value sealed
-// under a key that another replaced could never be opened again). A failure
-// keeps nothing: the next sealing or opening asks the credential store again.
-const keptKey = perPageLoad((): { key: Promise<CryptoKey> | null } => ({ key: null }));
 
 /**
  * The key bytes of the stored text; null when there is none or the text is
@@ -34,26 +32,19 @@ function storedKeyBytes(stored: string | null): Uint8Array | null {
   }
 }
 
-async function readOrMakeKey(): Promise<CryptoKey> {
-  const stored = await invoke<string | null>("keychain_get", { key: SESSION_KEY_NAME });
-  const keyBytes = storedKeyBytes(stored) ?? (await makeKey());
-  return crypto.subtle.importKey("raw", keyBytes as Uint8Array<ArrayBuffer>, "AES-GCM", false, ["encrypt", "decrypt"]);
-}
-
 /**
- * The session key, as a non-extractable key object: fetched from the
- * credential store by the page's first sealing or opening, and shared by the
- * later ones. When none is stored, or the stored text is no key, a new one is
+ * The session key, fetched from the credential store for one sealing or one
+ * opening. When none is stored, or the stored text is no key, a new one is
  * made and stored first.
  */
-export function getSessionKey(): Promise<CryptoKey> {
-  const kept = keptKey();
-  if (!kept.key) {
-    const read = readOrMakeKey();
-    kept.key = read;
-    read.catch(() => {
-      if (kept.key === read) kept.key = null;
+export async function getSessionKey(): Promise<CryptoKey> {
+  const stored = await invoke<string | null>("keychain_get", { key: SESSION_KEY_NAME });
+  let keyBytes = storedKeyBytes(stored);
+  if (!keyBytes) {
+    makingKey ??= makeKey().finally(() => {
+      makingKey = null;
     });
+    keyBytes = await makingKey;
   }
-  return kept.key;
+  return crypto.subtle.importKey("raw", keyBytes as Uint8Array<ArrayBuffer>, "AES-GCM", false, ["encrypt", "decrypt"]);
 }
