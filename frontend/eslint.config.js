@@ -1,5 +1,6 @@
 import js from "@eslint/js";
 import tseslint from "typescript-eslint";
+import importPlugin from "eslint-plugin-import";
 import reactHooks from "eslint-plugin-react-hooks";
 
 // Import zones, from the top: src/app composes the features; a feature uses
@@ -67,6 +68,19 @@ export default tseslint.config(
       "react-hooks/rules-of-hooks": "error",
       "react-hooks/exhaustive-deps": "warn",
     },
+  },
+  {
+    // No module reaches itself again through its imports (type-only imports
+    // leave nothing to run in a cycle and are not followed).
+    files: ["src/**/*.{js,ts,tsx}"],
+    plugins: { import: importPlugin },
+    settings: {
+      "import/parsers": { "@typescript-eslint/parser": [".ts", ".tsx"] },
+      "import/resolver": { node: { extensions: [".js", ".ts", ".tsx"] } },
+      // the packages are not read: a cycle of ours never passes through them
+      "import/ignore": ["node_modules"],
+    },
+    rules: { "import/no-cycle": ["error", { ignoreExternal: true }] },
   },
   {
     // the bridge's own module, and the test doubles that stand in for it
