@@ -139,6 +139,14 @@ export default tseslint.config(
     rules: { "no-restricted-imports": restrictImports({ createsClient: true, patterns: [app, featureInternalsFromAbove()] }) },
   },
   {
+    // The script the shell adds to every page before the page's own: a plain
+    // script, not a module. Its globals (the page's and the values the shell
+    // fills in) are checked by its type check, shell/tsconfig.json.
+    files: ["shell/**/*.js"],
+    languageOptions: { sourceType: "script" },
+    rules: { "no-undef": "off" },
+  },
+  {
     files: ["scripts/**/*.mjs"],
     languageOptions: { globals: { process: "readonly", console: "readonly" } },
   },
