@@ -3,7 +3,7 @@
 // becomes a `const char*` constant of the same name, each list of texts a
 // std::array of them, in the namespace vemra::bridge_names.
 // Usage: node bridge-names-header.mjs <bridgeNames.js> <output .hpp>
-import { mkdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 
@@ -48,5 +48,8 @@ ${lines.join("\n")}
 
 }  // namespace vemra::bridge_names
 `;
-mkdirSync(dirname(outFile), { recursive: true });
-writeFileSync(outFile, header);
+// Rewritten only when the names changed, so that nothing rebuilds for nothing.
+if (!existsSync(outFile) || readFileSync(outFile, "utf8") !== header) {
+  mkdirSync(dirname(outFile), { recursive: true });
+  writeFileSync(outFile, header);
+}
