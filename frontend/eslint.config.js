@@ -1,5 +1,6 @@
 import js from "@eslint/js";
 import tseslint from "typescript-eslint";
+import importPlugin from "eslint-plugin-import";
 import reactHooks from "eslint-plugin-react-hooks";
 
 // Import zones, from the top: src/app composes the features; a feature uses
@@ -69,6 +70,19 @@ export default tseslint.config(
     },
   },
   {
+    // No module reaches itself again through its imports (type-only imports
+    // leave nothing to run in a cycle and are not followed).
+    files: ["src/**/*.{js,ts,tsx}"],
+    plugins: { import: importPlugin },
+    settings: {
+      "import/parsers": { "@typescript-eslint/parser": [".ts", ".tsx"] },
+      "import/resolver": { node: { extensions: [".js", ".ts", ".tsx"] } },
+      // the packages are not read: a cycle of ours never passes through them
+      "import/ignore": ["node_modules"],
+    },
+    rules: { "import/no-cycle": ["error", { ignoreExternal: true }] },
+  },
+  {
     // the bridge's own module, and the test doubles that stand in for it
     files: ["src/**/*.{ts,tsx}"],
     ignores: ["src/platform/**", ...TESTS],
@@ -123,6 +137,14 @@ export default tseslint.config(
   {
     files: ["src/testing/**/*.{ts,tsx}"],
     rules: { "no-restricted-imports": restrictImports({ createsClient: true, patterns: [app, featureInternalsFromAbove()] }) },
+  },
+  {
+    // The script the shell adds to every page before the page's own: a plain
+    // script, not a module. Its globals (the page's and the values the shell
+    // fills in) are checked by its type check, shell/tsconfig.json.
+    files: ["shell/**/*.js"],
+    languageOptions: { sourceType: "script" },
+    rules: { "no-undef": "off" },
   },
   {
     files: ["scripts/**/*.mjs"],

@@ -1,155 +1,11 @@
 #include "desktop/page_scripts.hpp"
 
 #include "desktop/bridge_protocol.hpp"
+#include "frontend/bridge_names.hpp"
+#include "frontend/page_script.hpp"
 
 namespace vemra::desktop {
 namespace {
-
-constexpr const char* kScript = R"JS((function () {
-  "use strict";
-  if (window.__TANDEM_BRIDGE__) return;
-  var channel = @CHANNEL@;
-  if (!channel) return;
-  // Taken now, before any script of the page runs and could replace them: the
-  // key must never pass through the page's own code.
-  var key = @KEY@;
-  var stringify = JSON.stringify;
-  var parse = JSON.parse;
-  var post = channel.postMessage.bind(channel);
-  var page = Array.prototype.map
-    .call(crypto.getRandomValues(new Uint32Array(4)), function (n) { return n.toString(16); })
-    .join("-");
-
-  // A text of more UTF-16 units than the bound has more UTF-8 bytes too: it
-  // is refused here, before it costs the native side anything.
-  function send(id, cmd, argsText) {
-    var text = stringify({ key: key, page: page, id: id, cmd: cmd }) + (argsText === undefined ? "" : "\n" + argsText);
-    if (text.length > @MAX_BYTES@) throw "the message of command " + cmd + " is larger than @MAX_BYTES@ bytes";
-    post(text);
-  }
-
-  send(0, "@STARTED@");
-
-  var pending = new Map();
-  var callbacks = new Map();
-  var nextCall = 1;
-  var nextCallback = 1;
-  var permission = "default";
-
-  function setPermission(value) {
-    permission = value === "prompt" || value === "prompt-with-rationale" ? "default" : String(value);
-  }
-
-  function invoke(cmd, args) {
-    return new Promise(function (resolve, reject) {
-      var id = nextCall++;
-      pending.set(id, { cmd: cmd, resolve: resolve, reject: reject });
-      try {
-        var name = String(cmd);
-        var argsText = stringify(args === undefined ? {} : args);
-        send(id, name, argsText === undefined ? "{}" : argsText);
-      } catch (error) {
-        pending.delete(id);
-        reject(String(error));
-      }
-    });
-  }
-
-  function transformCallback(callback, once) {
-    var id = nextCallback++;
-    callbacks.set(id, { callback: callback, once: once === true });
-    return id;
-  }
-
-  function unregisterCallback(id) {
-    callbacks.delete(id);
-  }
-
-  Object.defineProperty(window, "__TANDEM_NATIVE__", {
-    value: Object.freeze({
-      answer: function (text) {
-        var message = parse(text);
-        if (message.page !== page) return;
-        var call = pending.get(message.id);
-        if (!call) return;
-        pending.delete(message.id);
-        if (message.ok) {
-          if (call.cmd === "plugin:notification|request_permission") setPermission(message.value);
-          call.resolve(message.value);
-        } else {
-          call.reject(message.value);
-        }
-      },
-      event: function (text) {
-        var message = parse(text);
-        var entry = callbacks.get(message.handler);
-        if (!entry) return;
-        if (entry.once) callbacks.delete(message.handler);
-        entry.callback(message.message);
-      },
-    }),
-  });
-  Object.defineProperty(window, "__TANDEM_BRIDGE__", {
-    value: Object.freeze({ invoke: invoke, transformCallback: transformCallback, unregisterCallback: unregisterCallback }),
-  });
-
-  // Drag regions: a left first press on the region itself moves the window,
-  // a double press toggles maximise; presses on elements inside do nothing.
-  document.addEventListener("mousedown", function (event) {
-    var target = event.target;
-    if (event.button !== 0 || !(target instanceof Element)) return;
-    var value = target.getAttribute("@DRAG@");
-    if (value === null || value === "false") return;
-    if (event.detail === 1) {
-      event.preventDefault();
-      invoke("plugin:window|start_dragging").catch(function () {});
-    } else if (event.detail === 2) {
-      invoke("plugin:window|internal_toggle_maximize").catch(function () {});
-    }
-  });
-
-  // The page's notification object goes through the notification service.
-  function ShellNotification(title, options) {
-    if (!(this instanceof ShellNotification)) throw new TypeError("Notification needs new");
-    var body = options && options.body !== undefined && options.body !== null ? String(options.body) : "";
-    this.title = String(title);
-    this.body = body;
-    if (permission === "granted") {
-      invoke("plugin:notification|notify", { options: { title: this.title, body: body } }).catch(function () {});
-    }
-  }
-  Object.defineProperty(ShellNotification, "permission", {
-    get: function () {
-      return permission;
-    },
-  });
-  ShellNotification.requestPermission = function (callback) {
-    return invoke("plugin:notification|request_permission").then(function (answer) {
-      if (typeof callback === "function") callback(answer);
-      return answer;
-    });
-  };
-  Object.defineProperty(window, "Notification", { value: ShellNotification, configurable: true, writable: true });
-  setPermission("denied");
-
-  // Links meant for a new window open in the default browser.
-  window.addEventListener("click", function (event) {
-    if (event.defaultPrevented || event.button !== 0 || event.altKey || event.metaKey) return;
-    var link = event.target instanceof Element ? event.target.closest("a") : null;
-    if (!link || !link.href) return;
-    if (link.target !== "_blank" && !event.ctrlKey && !event.shiftKey) return;
-    var url;
-    try {
-      url = new URL(link.href, window.location.href);
-    } catch (error) {
-      return;
-    }
-    if (["http:", "https:", "mailto:", "tel:"].indexOf(url.protocol) < 0) return;
-    event.preventDefault();
-    invoke("plugin:opener|open_url", { url: url.href }).catch(function () {});
-  });
-})();
-)JS";
 
 // A copy of `text` with every `from` replaced by `to`.
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
@@ -164,13 +20,15 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
 }  // namespace
 
 std::string shell_page_script(std::string_view message_channel, const std::string& key) {
+  std::string script = replace_all(PAGE_SCRIPT_TEMPLATE, "__KEY__", Json(key).dump());
+  script = replace_all(script, "__MAX_BYTES__", std::to_string(MAX_PAGE_MESSAGE_BYTES));
+  script =
+      replace_all(script, "__DRAG_ATTRIBUTE__", Json(bridge_names::DRAG_REGION_ATTRIBUTE).dump());
+  script = replace_all(script, "__STARTED_MESSAGE__", Json(PAGE_STARTED_MESSAGE).dump());
+  // last: the backend's expression is not searched for the names above
   std::string channel = "(";
   channel.append(message_channel).append(")");
-  std::string script = replace_all(kScript, "@CHANNEL@", channel);
-  script = replace_all(script, "@KEY@", Json(key).dump());
-  script = replace_all(script, "@MAX_BYTES@", std::to_string(MAX_PAGE_MESSAGE_BYTES));
-  script = replace_all(script, "@DRAG@", DRAG_REGION_ATTRIBUTE);
-  return replace_all(script, "@STARTED@", PAGE_STARTED_MESSAGE);
+  return replace_all(script, "__CHANNEL__", channel);
 }
 
 }  // namespace vemra::desktop

@@ -5,21 +5,19 @@
 
 namespace vemra::desktop {
 
-// The attribute that makes an element a drag region of its window.
-inline constexpr const char* DRAG_REGION_ATTRIBUTE = "data-shell-drag-region";
-
 // The page functions the native side calls with one JSON text each: the
 // answer to a command, and an event for one of the page's listeners.
 inline constexpr const char* PAGE_ANSWER_FUNCTION = "window.__TANDEM_NATIVE__.answer";
 inline constexpr const char* PAGE_EVENT_FUNCTION = "window.__TANDEM_NATIVE__.event";
 
-// The script the shell adds to every page at document start: the command
-// bridge (window.__TANDEM_BRIDGE__), the drag regions, the page's
-// notification object and the URL opener's link handler. `message_channel`
-// is the backend's script expression for the object whose postMessage(text)
-// hands one text to the native side; where it gives nothing (a page the
-// backend does not connect), the script does nothing. `key` is the window's
-// secret: the native side takes only messages that carry it.
+// The script the shell adds to every page at document start, made from
+// frontend/shell/pageScript.js: the command bridge (window.__TANDEM_BRIDGE__),
+// the drag regions, the page's notification object and the URL opener's link
+// handler. `message_channel` is the backend's script expression for the
+// object whose postMessage(text) hands one text to the native side; where it
+// gives nothing (a page the backend does not connect), the script does
+// nothing. `key` is the window's secret: the native side takes only messages
+// that carry it.
 std::string shell_page_script(std::string_view message_channel, const std::string& key);
 
 }  // namespace vemra::desktop

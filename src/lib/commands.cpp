@@ -4,6 +4,7 @@
 
 #include "context/product.hpp"
 #include "desktop/command_table.hpp"
+#include "frontend/bridge_names.hpp"
 #include "lib/keychain.hpp"
 #include "lib/panel.hpp"
 #include "lib/setup.hpp"
@@ -45,34 +46,35 @@ bool dispatch_command_with(desktop::CommandCall& call,
   using desktop::command;
   using desktop::CommandCall;
   const desktop::CommandTable commands{
-      command("show_panel", [](CommandCall& call) { call.answer_status(show_panel(*call.app())); }),
+      command(bridge_names::SHOW_PANEL_COMMAND,
+              [](CommandCall& call) { call.answer_status(show_panel(*call.app())); }),
       command(
-          "keychain_get",
+          bridge_names::KEYCHAIN_GET_COMMAND,
           [&](CommandCall& call, const std::string& key) {
             auto text = keychain_get(key, credentials);
             call.resolve(text ? desktop::Json(*text) : desktop::Json(nullptr));
           },
           arg<std::string>("key")),
       command(
-          "keychain_set",
+          bridge_names::KEYCHAIN_SET_COMMAND,
           [&](CommandCall& call, const std::string& key, const std::string& value) {
             call.answer_status(keychain_set(key, value, credentials));
           },
           arg<std::string>("key"), arg<std::string>("value")),
       command(
-          "keychain_delete",
+          bridge_names::KEYCHAIN_DELETE_COMMAND,
           [&](CommandCall& call, const std::string& key) {
             call.answer_status(keychain_delete(key, credentials));
           },
           arg<std::string>("key")),
       command(
-          "set_tray_icon",
+          bridge_names::SET_TRAY_ICON_COMMAND,
           [](CommandCall& call, const std::string& state) {
             call.answer_status(set_tray_icon(*call.app(), state));
           },
           arg<std::string>("state")),
       command(
-          "set_tray_tooltip",
+          bridge_names::SET_TRAY_TOOLTIP_COMMAND,
           [](CommandCall& call, const std::optional<std::string>& text) {
             call.answer_status(set_tray_tooltip(*call.app(), text));
           },

@@ -4,6 +4,7 @@
 
 #include "context/build_settings.hpp"
 #include "desktop/app.hpp"
+#include "frontend/bridge_names.hpp"
 
 namespace vemra::shell {
 
@@ -11,7 +12,7 @@ namespace vemra::shell {
 // front end's WEB_OFFICE_ADDRESS.
 inline constexpr const char* WEB_OFFICE_ADDRESS = context::build_settings::web_office_address;
 
-inline constexpr const char* NAVIGATE_EVENT = "vemra://navigate";
+inline constexpr const char* NAVIGATE_EVENT = bridge_names::NAVIGATE_EVENT_CHANNEL;
 
 // The tray menu handler: "open", "settings" and "quit"; other ids do nothing.
 void on_tray_menu_event(desktop::App& app, const std::string& menu_id);

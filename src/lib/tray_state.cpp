@@ -1,29 +1,12 @@
 #include "lib/tray_state.hpp"
 
-#include <array>
-#include <utility>
+#include "frontend/bridge_names.hpp"
 
 namespace vemra::shell {
-namespace {
-
-struct TrayStateImage {
-  const char* state;
-  const char* file;
-};
-
-constexpr std::array<TrayStateImage, 5> kTrayStates{{
-    {"normal", "icons/tray/normal.png"},
-    {"offline", "icons/tray/offline.png"},
-    {"sync-error", "icons/tray/sync-error.png"},
-    {"notifications", "icons/tray/notifications.png"},
-    {"timer-active", "icons/tray/timer-active.png"},
-}};
-
-}  // namespace
 
 std::optional<std::string> tray_image_file(const std::string& state) {
-  for (const auto& entry : kTrayStates) {
-    if (state == entry.state) return std::string(entry.file);
+  for (const char* name : bridge_names::TRAY_STATES) {
+    if (state == name) return "icons/tray/" + state + ".png";
   }
   return std::nullopt;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "frontend/bridge_names.hpp"
+
 namespace vemra::revit_watcher {
 
-inline constexpr const char* REVIT_EVENT_CHANNEL = "vemra://revit-event";
-inline constexpr const char* IDLE_EVENT_CHANNEL = "vemra://idle-event";
+using bridge_names::IDLE_EVENT_CHANNEL;
+using bridge_names::REVIT_EVENT_CHANNEL;
 
 }  // namespace vemra::revit_watcher

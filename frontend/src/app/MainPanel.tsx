@@ -3,23 +3,20 @@ import { Bell, Download, ExternalLink, ListChecks, LogOut, Settings, type Lucide
 import { useEffect, useState } from "react";
 import { signOut } from "../backend";
 import { AppLogo } from "../components/AppLogo";
-import { AutoPauseCard } from "../components/AutoPauseCard";
-import { DemoCard } from "../components/DemoCard";
 import { SectionCard } from "../components/SectionCard";
-import { SuggestionCard } from "../components/SuggestionCard";
 import { WEB_OFFICE_ADDRESS } from "../config";
-import { useDemoHint } from "../features/demo";
-import { useIdleAutoPause } from "../features/idle";
+import { DemoCard, useDemoHint } from "../features/demo";
+import { AutoPauseCard, useIdleAutoPause } from "../features/idle";
 import { useNotifications, type NotificationRow } from "../features/notifications";
 import { useProfile } from "../features/records";
-import { useDocumentSuggestions } from "../features/suggestions";
+import { SuggestionCard, useDocumentSuggestions } from "../features/suggestions";
 import { TimerCard, useTimer } from "../features/timer";
 import { useUpdater, type Updater } from "../features/updates";
-import { dragRegion, listenUntilStopped, openUrlInBrowser } from "../platform";
+import { dragRegion, listenUntilStopped, NAVIGATE_EVENT_CHANNEL, openUrlInBrowser } from "../platform";
 import { formatRelativeTime } from "./formatRelativeTime";
 
 /** The shell's request to switch the panel's view; the tray's settings item sends "settings". */
-export const NAVIGATE_EVENT = "vemra://navigate";
+export const NAVIGATE_EVENT = NAVIGATE_EVENT_CHANNEL;
 
 type PanelView = "home" | "settings";
 

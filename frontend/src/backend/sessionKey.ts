@@ -1,4 +1,4 @@
-import { invoke } from "../platform";
+import { invoke, KEYCHAIN_GET_COMMAND, KEYCHAIN_SET_COMMAND } from "../platform";
 import { base64ToBytes, bytesToBase64 } from "./base64";
 
 export const SESSION_KEY_BYTES = 32;
@@ -13,7 +13,7 @@ let makingKey: Promise<Uint8Array> | null = null;
 
 async function makeKey(): Promise<Uint8Array> {
   const keyBytes = crypto.getRandomValues(new Uint8Array(SESSION_KEY_BYTES));
-  await invoke("keychain_set", { key: SESSION_KEY_NAME, value: bytesToBase64(keyBytes) });
+  await invoke(KEYCHAIN_SET_COMMAND, { key: SESSION_KEY_NAME, value: bytesToBase64(keyBytes) });
   return keyBytes;
 }
 
@@ -38,7 +38,7 @@ function storedKeyBytes(stored: string | null): Uint8Array | null {
  * made and stored first.
  */
 export async function getSessionKey(): Promise<CryptoKey> {
-  const stored = await invoke<string | null>("keychain_get", { key: SESSION_KEY_NAME });
+  const stored = await invoke<string | null>(KEYCHAIN_GET_COMMAND, { key: SESSION_KEY_NAME });
   let keyBytes = storedKeyBytes(stored);
   if (!keyBytes) {
     makingKey ??= makeKey().finally(() => {

@@ -1,25 +1,28 @@
 /**
- * The operations of the desktop shell that the front end uses. This module is
+ * The operations of the desktop shell that the front end uses. This folder is
  * the only code that reaches the shell.
  */
 import { nativeBridge } from "./bridge";
+import { DRAG_REGION_ATTRIBUTE, SHOW_PANEL_COMMAND } from "./bridgeNames";
+import { invoke } from "./commands";
 
 export type { NativeBridge } from "./bridge";
+export * from "./bridgeNames";
+export { invoke } from "./commands";
+export {
+  isNotificationPermissionGranted,
+  notifyIfPermitted,
+  requestNotificationPermission,
+  showNotification,
+} from "./notifications";
+export { setTrayIcon, setTrayTooltip, trayIconShown, type TrayState } from "./tray";
 
 // ---- drag regions ----
-
-/** The shell's drag-region attribute: a left press on such an element itself moves the window. */
-export const DRAG_REGION_ATTRIBUTE = "data-shell-drag-region";
 
 /** Props that make an element a drag region: `<header {...dragRegion}>`. */
 export const dragRegion = { [DRAG_REGION_ATTRIBUTE]: "true" } as const;
 
 // ---- commands and events ----
-
-/** invoke command: a command of the shell or of the program, by name. */
-export function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
-  return nativeBridge().invoke(command, args) as Promise<T>;
-}
 
 export interface ShellEvent<T> {
   event: string;
@@ -75,28 +78,11 @@ export function listenUntilStopped<T>(event: string, handler: (payload: T) => vo
 
 export { openStore, perPageLoad, storeOpenedOnce, type Store } from "./store";
 
-// ---- notifications ----
-
-/** check notification permission */
-export async function isNotificationPermissionGranted(): Promise<boolean> {
-  return (await invoke<boolean | null>("plugin:notification|is_permission_granted")) === true;
-}
-
-/** request notification permission */
-export function requestNotificationPermission(): Promise<NotificationPermission> {
-  return invoke<NotificationPermission>("plugin:notification|request_permission");
-}
-
-/** show notification */
-export async function showNotification(title: string, body: string): Promise<void> {
-  await invoke("plugin:notification|notify", { options: { title, body } });
-}
-
 // ---- the program's panel ----
 
 /** The program's `show_panel` command: shows and focuses the panel where it stands. */
 export async function showPanel(): Promise<void> {
-  await invoke("show_panel");
+  await invoke(SHOW_PANEL_COMMAND);
 }
 
 // ---- start at login, URL opener, process ----

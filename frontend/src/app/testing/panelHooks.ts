@@ -118,10 +118,19 @@ vi.mock("../../features/timer", async () => ({
   setTrayIcon: vi.fn(),
   timerRunningFlag: { current: false },
 }));
-vi.mock("../../features/suggestions", () => ({ useDocumentSuggestions: doubles.useDocumentSuggestions }));
-vi.mock("../../features/idle", () => ({ useIdleAutoPause: doubles.useIdleAutoPause }));
+vi.mock("../../features/suggestions", async () => ({
+  SuggestionCard: (await import("../../features/suggestions/SuggestionCard")).SuggestionCard,
+  useDocumentSuggestions: doubles.useDocumentSuggestions,
+}));
+vi.mock("../../features/idle", async () => ({
+  AutoPauseCard: (await import("../../features/idle/AutoPauseCard")).AutoPauseCard,
+  useIdleAutoPause: doubles.useIdleAutoPause,
+}));
 vi.mock("../../features/updates", () => ({ useUpdater: doubles.useUpdater }));
-vi.mock("../../features/demo", () => ({ useDemoHint: doubles.useDemoHint }));
+vi.mock("../../features/demo", async () => ({
+  DemoCard: (await import("../../features/demo/DemoCard")).DemoCard,
+  useDemoHint: doubles.useDemoHint,
+}));
 // the panel's one back-end call, its sign-out, and the timer card's project list
 vi.mock("../../backend/backendClient", () => ({ backendClient: {}, SESSION_ITEM_KEY: "sb-local-auth-token" }));
 vi.mock("../../backend/signOut", () => ({ signOut: vi.fn(async () => undefined) }));

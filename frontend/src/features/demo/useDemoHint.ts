@@ -1,6 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { showPanel } from "../../platform";
-import { notifyIfPermitted } from "../idle";
+import { notifyIfPermitted, showPanel } from "../../platform";
 import { DEMO_HINT_SHOWN_KEY, loadDemoHintStore } from "./demoHintStore";
 import { isDemoOrganization } from "./demoMode";
 

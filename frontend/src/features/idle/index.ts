@@ -1,2 +1,3 @@
-export { notifyIfPermitted } from "./notifyIfPermitted";
-export { IDLE_EVENT, useIdleAutoPause, type AutoPause, type IdleAutoPause, type IdleEvent } from "./useIdleAutoPause";
+export { notifyIfPermitted } from "../../platform";
+export { useIdleAutoPause, type AutoPause, type IdleAutoPause, type IdleEvent } from "./useIdleAutoPause";
+export { AutoPauseCard, type AutoPauseCardProps, type AutoPauseView } from "./AutoPauseCard";

@@ -1,9 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { listenUntilStopped, showPanel } from "../../platform";
-import { setTrayIcon, type Timer } from "../timer";
-import { notifyIfPermitted } from "./notifyIfPermitted";
-
-export const IDLE_EVENT = "vemra://idle-event";
+import { IDLE_EVENT_CHANNEL, listenUntilStopped, notifyIfPermitted, setTrayIcon, showPanel } from "../../platform";
+import type { Timer } from "../timer";
 
 /** What the activity watcher sends once per stretch without keyboard or mouse input. */
 export interface IdleEvent {
@@ -38,7 +35,7 @@ export function useIdleAutoPause(timer: Timer): IdleAutoPause {
 
   useEffect(
     () =>
-      listenUntilStopped<IdleEvent>(IDLE_EVENT, (payload) => {
+      listenUntilStopped<IdleEvent>(IDLE_EVENT_CHANNEL, (payload) => {
         const running = latestTimer.current;
         if (running.mode !== "running" || !running.project) return;
         const projectName = running.project.name;

@@ -1,7 +1,6 @@
 import { useEffect, useState } from "react";
 import { useChangeFeed, type TableChange } from "../../backend";
-import { notifyIfPermitted } from "../idle";
-import { setTrayIcon } from "../timer";
+import { notifyIfPermitted, setTrayIcon } from "../../platform";
 import { fetchNotifications, NOTIFICATION_LIST_SIZE, type NotificationRow } from "./fetchNotifications";
 
 /**

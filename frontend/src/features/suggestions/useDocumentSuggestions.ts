@@ -1,16 +1,13 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useSharedInterval } from "../../hooks";
-import { listenUntilStopped, showPanel } from "../../platform";
-import { notifyIfPermitted } from "../idle";
+import { listenUntilStopped, notifyIfPermitted, REVIT_EVENT_CHANNEL, setTrayIcon, showPanel } from "../../platform";
 import { fetchProjectsForPeriod, PROJECT_REFRESH_INTERVAL_MS, type ActiveProject } from "../projects";
 import { insertCompletedEntry } from "../records";
-import { formatElapsed, setTrayIcon, type Timer } from "../timer";
+import { formatElapsed, type Timer } from "../timer";
 import { activityLongEnough, SUGGESTION_DELAY_MS, trackDocument, type ActivityTable, type DocumentActivity } from "./documentActivity";
 import { freeTimeIn, isoText, totalLength } from "./freeTime";
 import { readEventTime } from "./eventTime";
 import { useRendered } from "./useRendered";
-
-export const DOC_EVENT = "vemra://revit-event";
 
 /** A document event of the activity watcher or the Revit add-in. */
 export interface DocEvent {
@@ -147,7 +144,7 @@ export function useDocumentSuggestions(timer: Timer, profileId?: string | null, 
 
   useEffect(
     () =>
-      listenUntilStopped<unknown>(DOC_EVENT, (payload) => {
+      listenUntilStopped<unknown>(REVIT_EVENT_CHANNEL, (payload) => {
         const event = (typeof payload === "object" && payload !== null ? payload : {}) as Partial<Record<keyof DocEvent, unknown>>;
         if (typeof event.doc_title !== "string") return;
         const activity = trackDocument(activities.current, event.doc_title, projects.current);

@@ -150,51 +150,27 @@ describe("TimerCard with a project", () => {
   const texts = () => [...document.querySelectorAll("p")].map((line) => line.textContent);
   const buttons = () => screen.getAllByRole("button").map((button) => [button.textContent, (button as HTMLButtonElement).disabled]);
 
+  // the buttons as shown, each with whether it is disabled
+  const PAUSE = [["Pausar", false], ["Finalizar", false]] as const;
+  const RESUME = [["Retomar", false], ["Finalizar", false]] as const;
+  const RESUME_REFUSED = [["Retomar", true], ["Finalizar", false]] as const;
+  const QUEUED = { hasPendingSync: true } as const;
+
   it.each([
-    { case: "running", timer: { mode: "running" }, online: true, notes: [], buttons: [["Pausar", false], ["Finalizar", false]] },
-    { case: "paused", timer: { mode: "paused" }, online: true, notes: [], buttons: [["Retomar", false], ["Finalizar", false]] },
-    {
-      case: "running offline with a queued session",
-      timer: { mode: "running", hasPendingSync: true },
-      online: false,
-      notes: [PENDING_SYNC_OFFLINE_TEXT],
-      buttons: [["Pausar", false], ["Finalizar", false]],
-    },
-    {
-      case: "running online with a queued session",
-      timer: { mode: "running", hasPendingSync: true },
-      online: true,
-      notes: [PENDING_SYNC_ONLINE_TEXT],
-      buttons: [["Pausar", false], ["Finalizar", false]],
-    },
-    {
-      case: "paused with a session waiting for its sync",
-      timer: { mode: "paused", hasPendingSync: true },
-      online: true,
-      notes: [PENDING_SYNC_ONLINE_TEXT],
-      buttons: [["Retomar", true], ["Finalizar", false]],
-    },
+    { case: "running", timer: { mode: "running" }, online: true, notes: [], buttons: PAUSE },
+    { case: "paused", timer: { mode: "paused" }, online: true, notes: [], buttons: RESUME },
+    { case: "running offline with a queued session", timer: { mode: "running", ...QUEUED }, online: false, notes: [PENDING_SYNC_OFFLINE_TEXT], buttons: PAUSE },
+    { case: "running online with a queued session", timer: { mode: "running", ...QUEUED }, online: true, notes: [PENDING_SYNC_ONLINE_TEXT], buttons: PAUSE },
+    { case: "paused with a session waiting for its sync", timer: { mode: "paused", ...QUEUED }, online: true, notes: [PENDING_SYNC_ONLINE_TEXT], buttons: RESUME_REFUSED },
     {
       case: "paused while the restored session's first sync is under way",
-      timer: { mode: "paused", hasPendingSync: true, pendingSyncShown: false },
+      timer: { mode: "paused", ...QUEUED, pendingSyncShown: false },
       online: true,
       notes: [],
-      buttons: [["Retomar", true], ["Finalizar", false]],
+      buttons: RESUME_REFUSED,
     },
-    {
-      case: "paused without knowing whether an entry is open",
-      timer: { mode: "paused", runningEntryUnchecked: true },
-      online: false,
-      notes: [RUNNING_UNCHECKED_TEXT],
-      buttons: [["Retomar", false], ["Finalizar", false]],
-    },
-    {
-      case: "running after a failed stop",
-      timer: { mode: "running", error: STOP_FAILURE_TEXT },
-      online: true,
-      notes: [STOP_FAILURE_TEXT],
-      buttons: [["Pausar", false], ["Finalizar", false]],
-    },
+    { case: "paused without knowing whether an entry is open", timer: { mode: "paused", runningEntryUnchecked: true }, online: false, notes: [RUNNING_UNCHECKED_TEXT], buttons: RESUME },
+    { case: "running after a failed stop", timer: { mode: "running", error: STOP_FAILURE_TEXT }, online: true, notes: [STOP_FAILURE_TEXT], buttons: PAUSE },
   ] as const)("shows the project, the time, the notes and the buttons when $case", ({ timer, online: isOnline, notes, buttons: expected }) => {
     online = isOnline;
     render(<TimerCard timer={fakeTimer({ ...timer, project, elapsedLabel: "01:02:03" })} />);

@@ -1,5 +1,5 @@
 export { formatElapsed } from "./formatElapsed";
-export { setTrayIcon, setTrayTooltip, trayIconShown, type TrayState } from "./tray";
+export { setTrayIcon, setTrayTooltip, trayIconShown, type TrayState } from "../../platform";
 export {
   PENDING_SYNC_INTERVAL_MS,
   RUNNING_REFRESH_INTERVAL_MS,

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useChangeFeed } from "../../backend";
 import { useInterval, useMinuteTick, usePageVisible, useSerialQueue, useSharedInterval } from "../../hooks";
+import { setTrayIcon, setTrayTooltip } from "../../platform";
 import type { ActiveProject } from "../projects";
 import {
   readPendingSession,
@@ -11,7 +12,6 @@ import {
 } from "../queue";
 import { fetchRunningEntry, startEntry, stopEntry, type TimeEntryRow } from "../records";
 import { formatElapsed } from "./formatElapsed";
-import { setTrayIcon, setTrayTooltip } from "./tray";
 
 export const TIMER_TICK_MS = 1_000;
 export const PENDING_SYNC_INTERVAL_MS = 30_000;

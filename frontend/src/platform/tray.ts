@@ -1,6 +1,7 @@
-import { invoke } from "../../platform";
+import { SET_TRAY_ICON_COMMAND, SET_TRAY_TOOLTIP_COMMAND, TRAY_STATES } from "./bridgeNames";
+import { invoke } from "./commands";
 
-export type TrayState = "normal" | "offline" | "sync-error" | "notifications" | "timer-active";
+export type TrayState = (typeof TRAY_STATES)[number];
 
 // The shell starts the tray on "normal".
 let shown: TrayState = "normal";
@@ -16,7 +17,7 @@ export function setTrayIcon(state: TrayState): void {
   shown = state;
   changes++;
   try {
-    invoke("set_tray_icon", { state }).catch(() => undefined);
+    invoke(SET_TRAY_ICON_COMMAND, { state }).catch(() => undefined);
   } catch {
     // no bridge: nothing to show the state on
   }
@@ -25,7 +26,7 @@ export function setTrayIcon(state: TrayState): void {
 /** Sets the tray tooltip; null shows the product name. A failure is dropped. */
 export function setTrayTooltip(text: string | null): void {
   try {
-    invoke("set_tray_tooltip", { text }).catch(() => undefined);
+    invoke(SET_TRAY_TOOLTIP_COMMAND, { text }).catch(() => undefined);
   } catch {
     // no bridge: nothing to show the text on
   }

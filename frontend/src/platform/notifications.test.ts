@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { installBridgeDouble, type BridgeDouble } from "../../platform/testing/bridgeDouble";
-import { notifyIfPermitted } from "./notifyIfPermitted";
+import { notifyIfPermitted } from "./notifications";
+import { installBridgeDouble, type BridgeDouble } from "./testing/bridgeDouble";
 
 const CHECK = "plugin:notification|is_permission_granted";
 const REQUEST = "plugin:notification|request_permission";

@@ -1,5 +1,5 @@
 import { HardHat } from "lucide-react";
-import { DECISION_TEXT, DecisionCard, type DecisionButton } from "./DecisionCard";
+import { DECISION_TEXT, DecisionCard, type DecisionButton } from "../../components/DecisionCard";
 
 export type SuggestionKind = "start" | "switch" | "retro";
 

@@ -1,5 +1,5 @@
 import { Coffee, Play } from "lucide-react";
-import { DECISION_TEXT, DecisionCard } from "./DecisionCard";
+import { DECISION_TEXT, DecisionCard } from "../../components/DecisionCard";
 
 /** What the card shows of an automatic pause. */
 export interface AutoPauseView {

@@ -1,5 +1,5 @@
 import { HardHat } from "lucide-react";
-import { DECISION_TEXT, DecisionCard } from "./DecisionCard";
+import { DECISION_TEXT, DecisionCard } from "../../components/DecisionCard";
 
 export interface DemoCardProps {
   onDismiss: () => void;

@@ -1,0 +1,13 @@
+// What the shell puts in place of these names when it adds pageScript.js to a
+// page (src/desktop/page_scripts.cpp).
+
+/** The backend's object whose postMessage(text) hands one text to the native side; nothing in a page it does not connect. */
+declare const __CHANNEL__: { postMessage(text: string): void } | null | undefined;
+/** The window's secret: the native side takes only messages that carry it. */
+declare const __KEY__: string;
+/** The largest message the native side takes, in bytes. */
+declare const __MAX_BYTES__: number;
+/** The attribute that makes an element a drag region of its window. */
+declare const __DRAG_ATTRIBUTE__: string;
+/** The command with which a page load announces itself. */
+declare const __STARTED_MESSAGE__: string;

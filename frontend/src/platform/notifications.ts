@@ -1,0 +1,30 @@
+import { invoke } from "./commands";
+
+/** check notification permission */
+export async function isNotificationPermissionGranted(): Promise<boolean> {
+  return (await invoke<boolean | null>("plugin:notification|is_permission_granted")) === true;
+}
+
+/** request notification permission */
+export function requestNotificationPermission(): Promise<NotificationPermission> {
+  return invoke<NotificationPermission>("plugin:notification|request_permission");
+}
+
+/** show notification */
+export async function showNotification(title: string, body: string): Promise<void> {
+  await invoke("plugin:notification|notify", { options: { title, body } });
+}
+
+/**
+ * Raises a desktop notice with exactly this title and body, asking for the
+ * permission first when it is not granted. Nothing is stored or retried, and
+ * no failure reaches the caller: a notice that cannot be shown is dropped.
+ */
+export async function notifyIfPermitted(title: string, body: string): Promise<void> {
+  try {
+    const granted = (await isNotificationPermissionGranted()) || (await requestNotificationPermission()) === "granted";
+    if (granted) showNotification(title, body).catch(() => undefined);
+  } catch {
+    // no permission answer: no notice
+  }
+}
