@@ -129,7 +129,6 @@ Result<std::shared_ptr<BackendWindow>> GtkDesktopApp::create_window_impl(
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &clear);
   }
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show(GTK_WIDGET(view));
 
   auto channel = std::make_unique<PageChannel>(PageChannel{this, config.label});
@@ -148,6 +147,12 @@ Result<std::shared_ptr<BackendWindow>> GtkDesktopApp::create_window_impl(
                             [this](const std::string& link) { open_in_browser(link); });
   auto web_window = std::make_shared<WebWindow>(config, window, view);
   windows_[config.label] = web_window;
+  if (!config.visible) {
+    web_window->paint_first_while_hidden(static_cast<int>(config.width),
+                                         static_cast<int>(config.height));
+  } else {
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  }
 
   webkit_web_view_load_uri(view, url.c_str());
   if (config.visible) {

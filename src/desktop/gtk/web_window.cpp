@@ -53,6 +53,7 @@ WebWindow::WebWindow(const context::WindowConfig& config, GtkWidget* window, Web
 }
 
 WebWindow::~WebWindow() {
+  first_paint_.reset();
   g_signal_handlers_disconnect_by_data(window_, this);
   control_.reset();
   g_object_unref(window_);
@@ -83,6 +84,10 @@ Result<PhysicalSize> WebWindow::outer_size() {
   gint scale = scale_of(window_);
   return PhysicalSize{static_cast<std::uint32_t>(std::max(0, width) * scale),
                       static_cast<std::uint32_t>(std::max(0, height) * scale)};
+}
+
+void WebWindow::paint_first_while_hidden(int width, int height) {
+  first_paint_ = std::make_unique<FirstPaint>(window_, view_, width, height);
 }
 
 Status WebWindow::show() {

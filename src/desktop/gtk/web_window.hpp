@@ -8,6 +8,7 @@
 
 #include "context/app_context.hpp"
 #include "desktop/backend_window.hpp"
+#include "desktop/gtk/first_paint.hpp"
 
 namespace vemra::desktop::gtk {
 
@@ -42,6 +43,10 @@ class WebWindow final : public BackendWindow {
   // A focus-out that our own move causes, not a focus change to another window.
   bool focus_out_from_own_move();
 
+  // The view is not in the window yet: it paints its page once while the
+  // window stays hidden, and moves in then or when the window is shown.
+  void paint_first_while_hidden(int width, int height);
+
   GtkWidget* gtk_window() const { return window_; }
   WebKitWebView* web_view() const { return view_; }
 
@@ -49,6 +54,7 @@ class WebWindow final : public BackendWindow {
   GtkWidget* window_;
   WebKitWebView* view_;
   std::unique_ptr<GtkWindowControl> control_;
+  std::unique_ptr<FirstPaint> first_paint_;
   bool own_move_ = false;
 };
 

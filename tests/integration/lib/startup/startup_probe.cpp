@@ -49,6 +49,8 @@ std::string map_state(Window xid) {
   return out;
 }
 
+GtkWidget* panel_window = nullptr;
+
 void on_check_done(GObject* view, GAsyncResult* result, gpointer data) {
   auto* app = static_cast<AppHandle*>(data);
   GError* error = nullptr;
@@ -62,8 +64,8 @@ void on_check_done(GObject* view, GAsyncResult* result, gpointer data) {
     g_free(text);
     g_object_unref(value);
   }
-  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  std::printf("PANEL %s", map_state(gdk_x11_window_get_xid(gtk_widget_get_window(top))).c_str());
+  std::printf("PANEL %s",
+              map_state(gdk_x11_window_get_xid(gtk_widget_get_window(panel_window))).c_str());
   std::fflush(stdout);
   (*app)->exit(0);
   delete app;
@@ -80,6 +82,7 @@ vemra::Status watch_page(const AppHandle& app) {
   auto* gtk_app = dynamic_cast<vemra::desktop::gtk::GtkDesktopApp*>(app.get());
   WebKitWebView* view = gtk_app != nullptr ? gtk_app->web_view("panel") : nullptr;
   if (view == nullptr) return vemra::Error{"no panel web view"};
+  panel_window = GTK_WIDGET(gtk_app->gtk_window("panel"));
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), new AppHandle(app));
   g_timeout_add_seconds(
       30,
