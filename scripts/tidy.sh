@@ -9,7 +9,7 @@ output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 if run-clang-tidy -p build/debug -j "$jobs" -quiet \
   -extra-arg=-include -extra-arg="$PWD/scripts/tidy/source_location.hpp" \
-  "$PWD/(src|context)/" >"$output" 2>&1 &&
+  "$PWD/src/" >"$output" 2>&1 &&
   ! grep -q 'warning:\|error:' "$output"; then
   echo "clang-tidy: no findings."
 else

@@ -28,9 +28,9 @@
 #include "context/embedded_assets.hpp"
 #include "desktop/fatal.hpp"
 #include "desktop/gtk/gtk_desktop_app.hpp"
-#include "lib/commands.hpp"
-#include "lib/run.hpp"
-#include "lib/setup.hpp"
+#include "shell/commands.hpp"
+#include "shell/run.hpp"
+#include "shell/setup.hpp"
 
 // Xlib last: it defines a macro Status, taken back at once.
 #include <X11/Xlib.h>

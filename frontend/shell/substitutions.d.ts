@@ -1,5 +1,5 @@
 // What the shell puts in place of these names when it adds pageScript.js to a
-// page (src/desktop/page_scripts.cpp).
+// page (src/desktop/bridge/page_scripts.cpp).
 
 /** The backend's object whose postMessage(text) hands one text to the native side; nothing in a page it does not connect. */
 declare const __CHANNEL__: { postMessage(text: string): void } | null | undefined;

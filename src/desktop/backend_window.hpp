@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "desktop/app.hpp"
-#include "desktop/core/window_control.hpp"
+#include "desktop/command_groups/window_control.hpp"
 
 namespace vemra::desktop {
 

@@ -6,10 +6,10 @@
 
 #include "context/build_settings.hpp"
 #include "desktop/asset_urls.hpp"
+#include "desktop/bridge/page_bridge.hpp"
+#include "desktop/bridge/page_scripts.hpp"
 #include "desktop/browser_opener.hpp"
 #include "desktop/fatal.hpp"
-#include "desktop/page_bridge.hpp"
-#include "desktop/page_scripts.hpp"
 #include "os/paths.hpp"
 #include "os/process_launch.hpp"
 #include "os/url_handler.hpp"

@@ -1,6 +1,6 @@
 #include <atomic>
 
-#include "desktop/page_observer.hpp"
+#include "desktop/bridge/page_observer.hpp"
 
 namespace vemra::desktop {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/update/minisign.hpp"
+#include "update/minisign.hpp"
 
 using namespace vemra::desktop::update;
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/bridge_protocol.hpp"
+#include "desktop/bridge/bridge_protocol.hpp"
 #include "desktop/json_text.hpp"
 #include "os/json_nesting.hpp"
 #include "os/unicode_text.hpp"

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "desktop/update/manifest.hpp"
+#include "update/manifest.hpp"
 
 using namespace vemra::desktop::update;
 using nlohmann::json;

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/bridge_protocol.hpp"
+#include "desktop/bridge/bridge_protocol.hpp"
 #include "desktop/services/store_file.hpp"
 #include "os/json_nesting.hpp"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <system_error>
 
-#include "desktop/update/package_unpack.hpp"
+#include "update/package_unpack.hpp"
 
 using namespace vemra::desktop::update;
 namespace fs = std::filesystem;

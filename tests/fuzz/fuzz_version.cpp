@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/update/version.hpp"
+#include "update/version.hpp"
 
 using namespace vemra::desktop::update;
 

@@ -16,8 +16,7 @@ foreach(_library IN LISTS PROBES)
   endif()
 endforeach()
 
-file(GLOB_RECURSE _sources ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.hpp ${SOURCE_DIR}/context/*.cpp
-     ${SOURCE_DIR}/context/*.hpp)
+file(GLOB_RECURSE _sources ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.hpp)
 foreach(_source IN LISTS _sources)
   if(_source MATCHES "/src/desktop/gtk/|/src/os/linux/")
     continue()

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/keychain.hpp"
 #include "os/credential_store.hpp"
+#include "shell/keychain.hpp"
 
 namespace vemra::testing::contract {
 

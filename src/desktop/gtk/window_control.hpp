@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "context/app_context.hpp"
-#include "desktop/core/window_control.hpp"
+#include "desktop/command_groups/window_control.hpp"
 
 namespace vemra::desktop::gtk {
 

@@ -1,7 +1,7 @@
 #include <map>
 
+#include "desktop/bridge/page_observer.hpp"
 #include "desktop/command_table.hpp"
-#include "desktop/page_observer.hpp"
 #include "desktop/serial_worker.hpp"
 #include "desktop/services/services.hpp"
 #include "desktop/services/unsupported.hpp"

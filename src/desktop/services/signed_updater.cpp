@@ -6,13 +6,13 @@
 
 #include "context/build_settings.hpp"
 #include "desktop/app.hpp"
+#include "desktop/bridge/page_observer.hpp"
 #include "desktop/command_table.hpp"
-#include "desktop/page_observer.hpp"
 #include "desktop/serial_worker.hpp"
 #include "desktop/services/services.hpp"
 #include "desktop/services/unsupported.hpp"
-#include "desktop/update/updater.hpp"
 #include "os/paths.hpp"
+#include "update/updater.hpp"
 
 namespace vemra::desktop::services {
 namespace {

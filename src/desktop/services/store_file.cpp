@@ -5,7 +5,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "desktop/bridge_protocol.hpp"
+#include "desktop/bridge/bridge_protocol.hpp"
 #include "os/atomic_file.hpp"
 #include "os/file_read.hpp"
 #include "os/json_nesting.hpp"

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/bridge/page_observer.hpp"
 #include "desktop/command_table.hpp"
-#include "desktop/page_observer.hpp"
 #include "desktop/serial_worker.hpp"
 #include "desktop/services/services.hpp"
 #include "desktop/services/store_file.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/core/window_control.hpp"
+#include "desktop/command_groups/window_control.hpp"
 
 namespace vemra::desktop::win32 {
 

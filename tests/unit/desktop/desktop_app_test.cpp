@@ -11,9 +11,9 @@
 #include <numeric>
 #include <thread>
 
-#include "desktop/bridge_protocol.hpp"
-#include "desktop/page_outbox.hpp"
-#include "desktop/page_scripts.hpp"
+#include "desktop/bridge/bridge_protocol.hpp"
+#include "desktop/bridge/page_outbox.hpp"
+#include "desktop/bridge/page_scripts.hpp"
 #include "desktop/services/services.hpp"
 #include "support/eventually.hpp"
 #include "support/fake_desktop.hpp"

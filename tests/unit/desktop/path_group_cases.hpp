@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "desktop/core/core_groups.hpp"
+#include "desktop/command_groups/core_groups.hpp"
 
 namespace vemra::desktop::core {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "desktop/bridge_protocol.hpp"
-#include "desktop/core/core_groups.hpp"
+#include "desktop/bridge/bridge_protocol.hpp"
+#include "desktop/bridge/page_listeners.hpp"
+#include "desktop/bridge/page_outbox.hpp"
+#include "desktop/command_groups/core_groups.hpp"
 #include "desktop/json_text.hpp"
-#include "desktop/page_listeners.hpp"
-#include "desktop/page_outbox.hpp"
 #include "support/row_name.hpp"
 
 namespace vemra::desktop {

@@ -5,7 +5,7 @@
 #include <future>
 
 #include "context/app_context.hpp"
-#include "desktop/page_observer.hpp"
+#include "desktop/bridge/page_observer.hpp"
 #include "desktop/services/services.hpp"
 #include "desktop/services/store_file.hpp"
 #include "os/atomic_file.hpp"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "desktop/update/manifest.hpp"
 #include "support/row_name.hpp"
+#include "update/manifest.hpp"
 
 namespace vemra::desktop::update {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "desktop/update/version.hpp"
 #include "support/row_name.hpp"
+#include "update/version.hpp"
 
 namespace vemra::desktop::update {
 namespace {

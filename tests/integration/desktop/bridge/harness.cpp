@@ -16,7 +16,7 @@
 #include "context/app_context.hpp"
 #include "desktop/asset_urls.hpp"
 #include "desktop/services/services.hpp"
-#include "lib/run.hpp"
+#include "shell/run.hpp"
 #include "support/eventually.hpp"
 #include "support/files.hpp"
 #include "support/linux/child_process.hpp"

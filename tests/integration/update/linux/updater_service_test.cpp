@@ -12,7 +12,6 @@
 #include <set>
 
 #include "desktop/services/signed_updater.hpp"
-#include "desktop/update/updater.hpp"
 #include "os/http_download.hpp"
 #include "os/program_tree.hpp"
 #include "support/eventually.hpp"
@@ -21,6 +20,7 @@
 #include "support/linux/child_process.hpp"
 #include "support/row_name.hpp"
 #include "support/service_call.hpp"
+#include "update/updater.hpp"
 
 namespace vemra::desktop::services {
 namespace {

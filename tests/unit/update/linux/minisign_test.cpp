@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "desktop/update/minisign.hpp"
 #include "support/files.hpp"
 #include "support/linux/child_process.hpp"
 #include "support/row_name.hpp"
+#include "update/minisign.hpp"
 
 namespace vemra::desktop::update {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "desktop/update/package_unpack.hpp"
 #include "support/files.hpp"
 #include "support/linux/child_process.hpp"
 #include "support/row_name.hpp"
+#include "update/package_unpack.hpp"
 
 namespace vemra::desktop::update {
 namespace {

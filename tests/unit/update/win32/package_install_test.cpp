@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "desktop/update/package_install.hpp"
 #include "support/eventually.hpp"
 #include "support/files.hpp"
+#include "update/package_install.hpp"
 
 namespace vemra::desktop::update {
 namespace {

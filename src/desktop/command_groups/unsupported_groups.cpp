@@ -1,0 +1,31 @@
+#include "desktop/command_groups/core_groups.hpp"
+#include "desktop/services/unsupported.hpp"
+
+namespace vemra::desktop::core {
+namespace {
+
+// A group whose every command the shell does not carry out.
+class UnsupportedGroup final : public Service {
+ public:
+  explicit UnsupportedGroup(std::string name) : name_(std::move(name)) {}
+  std::string name() const override { return name_; }
+  bool handle(const std::string& command, CommandCall& call) override {
+    call.reject(services::unsupported_command_text(name_, command));
+    return true;
+  }
+
+ private:
+  std::string name_;
+};
+
+}  // namespace
+
+std::vector<std::unique_ptr<Service>> make_unsupported_groups() {
+  std::vector<std::unique_ptr<Service>> groups;
+  for (const char* name : {"image", "menu", "tray", "webview"}) {
+    groups.push_back(std::make_unique<UnsupportedGroup>(name));
+  }
+  return groups;
+}
+
+}  // namespace vemra::desktop::core
