@@ -4,12 +4,11 @@
 // clients. Prints the posts' statuses, posts per second, the steady poster's
 // answer times and the process's open files and memory before and after.
 // Usage: bench_monitor_endpoint_load [POSTS [POSTERS [EACH_MISBEHAVING [SECONDS]]]]
-#include <atomic>
 #include <cstdio>
 #include <string>
 #include <thread>
 
-#include "revit_watcher/event_endpoint.hpp"
+#include "counting_endpoint.hpp"
 #include "support/endpoint_load.hpp"
 
 int main(int argc, char** argv) {
@@ -20,17 +19,9 @@ int main(int argc, char** argv) {
   load.slow_head_clients = load.silent_clients = load.half_body_clients = load.reset_clients = each;
   load.time_limit = std::chrono::seconds(argc > 4 ? std::stoi(argv[4]) : 600);
 
-  std::atomic<long> sent = 0;
-  vemra::revit_watcher::EndpointOptions options;
-  options.port = 0;
-  options.emit = [&](const std::string&, const vemra::desktop::Json&) -> vemra::Status {
-    ++sent;
-    return {};
-  };
-  vemra::revit_watcher::EventEndpoint endpoint(options);
-  if (!endpoint.bind()) return 1;
+  vemra::bench::CountingEndpoint endpoint;
+  if (!endpoint.start()) return 1;
   load.port = endpoint.port();
-  std::thread serving([&] { endpoint.serve(); });
   const int files_before = vemra::testing::open_descriptors();
   const long memory_before = vemra::testing::resident_kib();
 
@@ -40,7 +31,6 @@ int main(int argc, char** argv) {
   const int files_after = vemra::testing::open_descriptors();
   const long memory_after = vemra::testing::resident_kib();
   endpoint.stop();
-  serving.join();
 
   std::printf(
       "%ld posts from %d posters beside %d slow-head, %d silent, %d half-body and %d "
@@ -55,7 +45,7 @@ int main(int argc, char** argv) {
   std::printf("  steady poster             p50 %.1f ms, p99 %.1f ms over %zu posts\n",
               figures.steady_quantile(0.5), figures.steady_quantile(0.99),
               figures.steady_ms.size());
-  std::printf("  events sent               %ld\n", sent.load());
+  std::printf("  events sent               %ld\n", endpoint.sent());
   std::printf("  open files                %d before, %d after\n", files_before, files_after);
   std::printf("  resident memory           %ld KiB before, %ld KiB after\n", memory_before,
               memory_after);

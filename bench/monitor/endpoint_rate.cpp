@@ -6,7 +6,6 @@
 // three alike. Prints the median rates and their ratios.
 // Usage: bench_monitor_endpoint [SECONDS_PER_RUN [CONNECTIONS [ROUNDS]]]
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -16,7 +15,7 @@
 
 #include <httplib.h>
 
-#include "revit_watcher/event_endpoint.hpp"
+#include "counting_endpoint.hpp"
 
 namespace {
 
@@ -70,16 +69,8 @@ int main(int argc, char** argv) {
   const int connections = argc > 2 ? std::stoi(argv[2]) : 4;
   const int rounds = argc > 3 ? std::stoi(argv[3]) : 7;
 
-  std::atomic<long> sent = 0;
-  vemra::revit_watcher::EndpointOptions options;
-  options.port = 0;
-  options.emit = [&](const std::string&, const vemra::desktop::Json&) -> vemra::Status {
-    ++sent;
-    return {};
-  };
-  vemra::revit_watcher::EventEndpoint endpoint(options);
-  if (!endpoint.bind()) return 1;
-  std::thread serving([&] { endpoint.serve(); });
+  vemra::bench::CountingEndpoint endpoint;
+  if (!endpoint.start()) return 1;
   MinimalServer keep_alive(false);
   MinimalServer one_per_connection(true);
 
@@ -106,7 +97,6 @@ int main(int argc, char** argv) {
     }
   }
   endpoint.stop();
-  serving.join();
   if (failed) {
     std::fprintf(stderr, "wrk gave no rate\n");
     return 1;
@@ -121,6 +111,7 @@ int main(int argc, char** argv) {
               ours / median(servers[1].rates));
   std::printf("  ratio endpoint / minimal one request per connection:        %.2f\n",
               ours / median(servers[2].rates));
-  std::printf("  events sent by the endpoint:                                %ld\n", sent.load());
+  std::printf("  events sent by the endpoint:                                %ld\n",
+              endpoint.sent());
   return 0;
 }

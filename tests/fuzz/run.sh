@@ -5,6 +5,7 @@
 #   tests/fuzz/run.sh 15               # 15 s shared by all targets (make test)
 #   tests/fuzz/run.sh --each 1200      # 20 min per target
 #   tests/fuzz/run.sh --each 600 version minisign   # chosen targets only
+# FUZZ_RUNS=N also ends each target after N inputs, whichever comes first.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 each=0
@@ -43,15 +44,19 @@ for target in "${targets[@]}"; do
   log=$build/log-$target.txt
   mkdir -p "$work"
   dictionary=()
+  runs=()
+  [[ -n ${FUZZ_RUNS:-} ]] && runs=(-runs="$FUZZ_RUNS")
   [[ -f tests/fuzz/dict/$target.dict ]] && dictionary=(-dict="tests/fuzz/dict/$target.dict")
   status=0
-  "$build/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -timeout=30 \
+  began=$SECONDS
+  "$build/fuzz_$target" -max_total_time="$seconds" "${runs[@]}" -max_len=4096 -timeout=30 \
     -artifact_prefix="$build/crash-$target-" -print_final_stats=1 "${dictionary[@]}" \
     "$work" "tests/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+  elapsed=$((SECONDS - began))
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log")
   inputs=$(find "$work" -type f | wc -l)
-  echo "fuzz_$target: ${runs:-0} inputs run in ${seconds} s, corpus $inputs, peak ${rss:-?} MB"
+  echo "fuzz_$target: ${runs:-0} inputs run in ${elapsed} s, corpus $inputs, peak ${rss:-?} MB"
   if ((status != 0)); then
     grep -E '^(==|SUMMARY|#[0-9]+ +DONE|Test unit written|artifact_prefix)' "$log" | head -n 20
     echo "fuzz_$target found a failure (whole output: $log; input: $build/crash-$target-*)"

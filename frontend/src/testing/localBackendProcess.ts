@@ -9,7 +9,9 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 const FRONTEND_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
-const START_TIMEOUT_MS = 60_000;
+// Its database takes seconds of processor time to set up: a minute or more
+// when the machine is loaded.
+const START_TIMEOUT_MS = 180_000;
 
 export interface LocalBackendProcess {
   url: string;

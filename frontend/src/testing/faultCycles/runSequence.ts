@@ -21,12 +21,15 @@ import {
   signIn,
   type Account,
 } from "../localBackend";
+import { NetworkLink } from "../networkLink";
 import { jumpClock, restoreClock, shiftClock } from "./shiftedClock";
 import { drawSequence, stepText, type Step } from "./sequence";
 import { tally, type FaultCounts, type WorkedSession } from "./tally";
 
 export const PRESS_ANSWER_MS = 10_000;
 const SETTLE_MS = 45_000;
+/** How often the user presses "finalise" again at the end while a stop fails and says so. */
+const FINALISE_ATTEMPTS = 3;
 
 export interface SequenceReport {
   seed: number;
@@ -38,6 +41,7 @@ export interface SequenceReport {
 }
 
 type Page = Awaited<ReturnType<typeof loadPage>>;
+type Double = Page["double"];
 
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
@@ -58,6 +62,8 @@ class FaultSequence {
   private online = true;
   private linkState: "connected" | "cut" | "stalled" = "connected";
   private page!: Page;
+  /** The running program's own way to the network link: closed when the program ends. */
+  private gate: NetworkLink | null = null;
   private hook: RenderHookResult<Timer, unknown> | null = null;
   private projects: ActiveProject[] = [];
   private signedIn = 0;
@@ -75,9 +81,26 @@ class FaultSequence {
 
   async begin(): Promise<void> {
     vi.spyOn(navigator, "onLine", "get").mockImplementation(() => this.online);
-    this.page = await loadPage();
+    this.page = await this.startProgram();
     await signIn(this.page, this.users[0]);
     await this.mount();
+  }
+
+  /**
+   * Loads the page as a new program: its requests go through a gate of its
+   * own in front of the network link, so that once the program has ended it
+   * sends nothing more, as a killed program would.
+   */
+  private async startProgram(double?: Double): Promise<Page> {
+    this.gate = await NetworkLink.open(network().url);
+    vi.stubEnv("VITE_BACKEND_ADDRESS", this.gate.url);
+    return loadPage(double);
+  }
+
+  /** Ends the program: its open connections drop, and it reaches nothing any more. */
+  private async endProgram(): Promise<void> {
+    await this.gate?.close();
+    this.gate = null;
   }
 
   private async mount(): Promise<void> {
@@ -179,7 +202,8 @@ class FaultSequence {
         return;
       case "restart":
         this.unmount();
-        this.page = await loadPage(restartedDouble(this.page.double));
+        await this.endProgram();
+        this.page = await this.startProgram(restartedDouble(this.page.double));
         await this.mount();
         return;
       case "switch-user":
@@ -218,7 +242,7 @@ class FaultSequence {
         // Back online, the panel may take a read to show the session again.
         await eventually(() => this.timer().mode === "running", PRESS_ANSWER_MS).catch(() => undefined);
         if (this.timer().mode === "running") {
-          this.endSession(await this.press("finalise", (t) => t.finalize()));
+          this.endSession(await this.finaliseUntilStopped());
         } else {
           this.log.push(`  the panel shows ${this.timer().mode} over a session the user still works`);
           this.endSession(Date.now());
@@ -227,6 +251,20 @@ class FaultSequence {
       }
     }
     await within(Promise.allSettled(this.presses), SETTLE_MS);
+  }
+
+  /**
+   * Finalises as the user would once online: a stop that fails says so and
+   * leaves the timer running, and the user presses again. Gives the last press.
+   */
+  private async finaliseUntilStopped(): Promise<number> {
+    let at = Date.now();
+    for (let attempt = 1; attempt <= FINALISE_ATTEMPTS; attempt++) {
+      at = await this.press("finalise", (t) => t.finalize());
+      if (this.timer().mode !== "running") break;
+      this.log.push(`  finalise ${attempt} left it running: ${this.timer().error ?? "no error shown"}`);
+    }
+    return at;
   }
 
   private async waitForQueue(): Promise<void> {
@@ -238,6 +276,8 @@ class FaultSequence {
   async end(): Promise<void> {
     this.unmount();
     await closePages();
+    await this.endProgram();
+    vi.stubEnv("VITE_BACKEND_ADDRESS", network().url);
     network().restore();
     vi.restoreAllMocks();
   }
