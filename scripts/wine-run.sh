@@ -33,7 +33,9 @@ if [[ " $* " != *" --gtest_list_tests "* ]]; then
   echo
   echo "==== TIMEOUT: the test program ran past its deadline of $deadline s under Wine: $*"
   if [[ -n ${VEMRA_SESSION:-} ]]; then
+    # shellcheck source=scripts/private-session.sh
     source "$(dirname "$0")/private-session.sh"
+    # shellcheck disable=SC2034 # read by private_session_processes
     session_folder=$VEMRA_SESSION
     echo "---- the processes of the desktop session (pid, parent, elapsed, state, command):"
     # shellcheck disable=SC2046
