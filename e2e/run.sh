@@ -45,8 +45,22 @@ done
 ((${#files[@]})) || { echo "no scenario matches: $*" >&2; exit 1; }
 
 mkdir -p build/e2e
-jobs=${E2E_JOBS:-3}
 started=$SECONDS
+# The update scenario packages a development release of the next version. The
+# release build behind it (a whole build from nothing the first time) is made
+# here, before any scenario's time-out runs, so that the scenario's own package
+# step finds it built: from nothing it took 25 minutes on a loaded machine.
+if [[ " ${files[*]} " == *"-update.test.js "* ]]; then
+  newer=$(sed -nE 's/^VEMRA_VERSION:STRING=([0-9]+)\.([0-9]+)\.([0-9]+)$/\1 \2 \3/p' build/debug/CMakeCache.txt |
+    awk '{print $1 "." $2 "." $3 + 1}')
+  echo "building the release of $newer that the update scenario packages (log: build/e2e/release-build.log)"
+  prebuilt=$(mktemp -d)
+  VEMRA_RELEASE_DIR=$prebuilt JOBS=${JOBS:-3} scripts/release.sh package "$newer" --development \
+    >build/e2e/release-build.log 2>&1 ||
+    { tail -n 30 build/e2e/release-build.log; rm -rf "$prebuilt"; echo "the release build failed" >&2; exit 1; }
+  rm -rf "$prebuilt"
+fi
+jobs=${E2E_JOBS:-3}
 for file in "${files[@]}"; do
   while (($(jobs -rp | wc -l) >= jobs)); do wait -n || true; done
   out=build/e2e/$(basename "$file" .test.js).out

@@ -9,7 +9,7 @@
 #   scripts/release.sh publish VERSION [BACKEND_URL]
 #
 # package: configures a release build of VERSION in build/release-package/VERSION
-#   (extra arguments go to cmake: a release passes its back-end address and its
+#   (VEMRA_RELEASE_BUILD_DIR/VERSION when that is set; extra arguments go to cmake: a release passes its back-end address and its
 #   public key, -DVEMRA_BACKEND_ADDRESS=https://... -DVEMRA_UPDATE_PUBKEY=...),
 #   installs it into a fresh prefix and packs its version folder
 #   (lib/vemra-tandem/VERSION: bin/ and share/) as
@@ -32,8 +32,9 @@
 #   of VEMRA_DEVSERVER_JWT_SECRET); the back end is http://127.0.0.1:54321
 #   unless one is given. VEMRA_RELEASE_NOTES sets the notes.
 #
-# Settings (environment): VEMRA_RELEASE_DIR (default build/releases), JOBS
-# (parallel build jobs, default 4), VEMRA_RELEASE_PLATFORM (default linux-x86_64).
+# Settings (environment): VEMRA_RELEASE_DIR (default build/releases),
+# VEMRA_RELEASE_BUILD_DIR (default build/release-package), JOBS (parallel build
+# jobs, default 4), VEMRA_RELEASE_PLATFORM (default linux-x86_64).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -74,7 +75,7 @@ case $step in
       shift
     fi
     [[ ${1:-} == -- ]] && shift
-    build=$root/build/release-package/$version
+    build=$(realpath -m "${VEMRA_RELEASE_BUILD_DIR:-$root/build/release-package}")/$version
     plain_http=OFF
     ((development)) && plain_http=ON
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEMRA_BUILD_TESTS=OFF \

@@ -96,8 +96,8 @@ windows_build_and_test() {
         WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot -i && timeout 60 wineserver -w
       fi
       # The integration tests start design tools of one name: one at a time.
-      ctest --preset windows -L unit -j '"$jobs"' --timeout 300 &&
-        ctest --preset windows -L integration --timeout 300'
+      ctest --preset windows -L unit -j '"$jobs"' --timeout 120 &&
+        ctest --preset windows -L integration --timeout 120'
 }
 npm_suite() { (cd "$1" && npm test --silent); }
 

@@ -258,6 +258,12 @@ TEST(ProgramStartUp, AMissingNormalImageEndsStartUpWith101AfterTheThreadsStarted
                                      "break vemra::os::spawn_named_thread\n"
                                      "commands\nsilent\nprintf \"[monitor thread started]\\n\"\n"
                                      "continue\nend\n"
+                                     // the exit code as the program asks for it: gdb 13 may
+                                     // fail on its own report of the exit when the machine is
+                                     // loaded ("wait returned unexpected status 0x6500")
+                                     "catch syscall exit_group\n"
+                                     "commands\nsilent\nprintf \"[exit_group %d]\\n\", $rdi\n"
+                                     "continue\nend\n"
                                      "run\n";
   SpawnOptions options;
   options.stdout_path = (copy / "output").string();
@@ -274,8 +280,7 @@ TEST(ProgramStartUp, AMissingNormalImageEndsStartUpWith101AfterTheThreadsStarted
                                std::string("Failed to open file “") + normal.string() + "”";
   const auto failure_at = err.find(expected);
   EXPECT_NE(failure_at, std::string::npos) << err;
-  // Exit code 101, as gdb writes it (in octal).
-  EXPECT_NE(out.find("exited with code 0145"), std::string::npos) << out;
+  EXPECT_NE(out.find("[exit_group 101]"), std::string::npos) << out;
   const auto first = out.find("[monitor thread started]");
   ASSERT_NE(first, std::string::npos) << out;
   EXPECT_NE(out.find("[monitor thread started]", first + 1), std::string::npos) << out;

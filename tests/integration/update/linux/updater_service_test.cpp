@@ -166,7 +166,8 @@ class UpdaterService : public ::testing::Test {
   std::pair<int, std::string> release_step(const std::string& step, const std::string& version,
                                            const std::string& argument = "") {
     const std::string output =
-        run_command("VEMRA_RELEASE_DIR=" + shell_quoted(releases_) + " " +
+        run_command("VEMRA_RELEASE_DIR=" + shell_quoted(releases_) +
+                    " VEMRA_RELEASE_BUILD_DIR=" + shell_quoted(release_builds_) + " " +
                     shell_quoted(fs::path(VEMRA_SOURCE_DIR) / "scripts/release.sh") + " " + step +
                     " " + version + " " + argument + " 2>&1; echo \"exit $?\"");
     const std::size_t at = output.rfind("exit ");
@@ -217,6 +218,9 @@ class UpdaterService : public ::testing::Test {
   std::shared_ptr<testing::FakeApp> app_ = std::make_shared<testing::FakeApp>();
   testing::TempFolder folder_{"vemra-updater"};
   fs::path releases_ = folder_.path() / "releases";
+  // the package step's build folders, in the test's folder: not shared with a
+  // run beside it
+  fs::path release_builds_ = folder_.path() / "release-package";
   fs::path prefix_ = folder_.path() / "prefix";
   fs::path tree_ = prefix_ / "lib/vemra-tandem";
   std::map<std::string, std::string> others_before_;
@@ -531,10 +535,10 @@ TEST_F(UpdaterService, TheSignStepRefusesAPackageOfAnotherVersion) {
 }
 
 // The package step builds a release only with release settings; it refuses
-// before building anything. Its build folder is removed afterwards.
+// before building anything.
 TEST_F(UpdaterService, ThePackageStepRefusesDevelopmentSettings) {
   const std::string version = "0.0.1";
-  const fs::path build = fs::path(VEMRA_SOURCE_DIR) / "build/release-package" / version;
+  const fs::path build = release_builds_ / version;
   const std::string own_key = "-DVEMRA_UPDATE_PUBKEY=" + std::string(100, 'A');
   struct Case {
     const char* name;
@@ -550,14 +554,12 @@ TEST_F(UpdaterService, ThePackageStepRefusesDevelopmentSettings) {
            " -DVEMRA_UPDATE_PLAIN_HTTP_LOOPBACK=ON",
        "plain http is on"},
   };
-  fs::remove_all(build);
   for (const Case& c : cases) {  // each case overrides what the one before left cached
     auto [code, output] = release_step("package", version, c.arguments);
     EXPECT_NE(code, 0) << c.name << ":\n" << output;
     EXPECT_NE(output.find(c.error), std::string::npos) << c.name << ":\n" << output;
     EXPECT_FALSE(fs::exists(build / "bin/vemra-tandem")) << c.name << ": it built the program";
   }
-  fs::remove_all(build);
 }
 
 TEST_F(UpdaterService, AnUnknownHandleIsRefused) {
