@@ -55,7 +55,9 @@ TEST(EmbeddedAssets, ServesEveryBuiltFileWithItsBytesAndContentType) {
   }
   for (const auto& file : std::filesystem::recursive_directory_iterator(kDist)) {
     if (!file.is_regular_file()) continue;
-    const std::string path = "/" + file.path().lexically_relative(kDist).generic_string();
+    // Built up in place: GCC 12 at -O2 misreads "/" + string as an overlapping copy.
+    std::string path = file.path().lexically_relative(kDist).generic_string();
+    path.insert(path.begin(), '/');
     EXPECT_NE(std::find(embedded.begin(), embedded.end(), path), embedded.end())
         << "not embedded: " << path;
   }
