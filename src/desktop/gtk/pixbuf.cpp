@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "desktop/backend_tray.hpp"
+
 namespace vemra::desktop::gtk {
 
 GdkPixbuf* pixbuf_from_rgba(std::uint32_t width, std::uint32_t height,
                             const std::vector<std::uint8_t>& rgba) {
-  if (width == 0 || height == 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) {
-    return nullptr;
-  }
+  if (!pixels_fill(width, height, rgba.size())) return nullptr;
   auto* copy = new std::vector<std::uint8_t>(rgba);
   return gdk_pixbuf_new_from_data(
       copy->data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(width), static_cast<int>(height),

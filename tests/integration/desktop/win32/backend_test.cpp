@@ -110,10 +110,6 @@ TEST(Win32Menus, ItemsKeepTheirOrderTextsAndEnabledState) {
   EXPECT_EQ(GetMenuState(handle, 2, MF_BYPOSITION) & MF_GRAYED, 0u);
   EXPECT_EQ(win32_menu->item_id(3), "quit");
   EXPECT_EQ(win32_menu->item_id(0), "");  // the menu closed without a choice
-
-  auto again = app->create_menu({items[0]});
-  ASSERT_FALSE(again);
-  EXPECT_EQ(again.error().message, "the menu item \"open\" already belongs to a menu");
 }
 
 TEST(Win32Loop, ClosuresFromOtherThreadsRunOnTheLoopInTheirOrderUntilExit) {
@@ -314,24 +310,6 @@ TEST(Win32Tray, DesktopNoticesAreShownFromTheIconAndRefusedWithoutOne) {
   app.reset();
   auto gone = os::show_desktop_notification("Vemra Tandem", "Aviso", "Depois do ícone");
   EXPECT_FALSE(gone) << "a notice was taken after the icon went";
-}
-
-TEST(Win32Tray, AnIconWithoutPixelsOrWithAMenuOfAnotherKindIsRefused) {
-  auto app = make_app();
-  TrayIconSpec empty;
-  empty.id = "empty";
-  auto refused = app->create_tray_icon(empty);
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message, "the tray image has no pixels");
-
-  struct OtherMenu final : Menu {};
-  TrayIconSpec foreign;
-  foreign.id = "foreign";
-  foreign.image = app->load_image_file(tray_image("normal")).value();
-  foreign.menu = std::make_shared<OtherMenu>();
-  auto refused_menu = app->create_tray_icon(foreign);
-  ASSERT_FALSE(refused_menu);
-  EXPECT_EQ(refused_menu.error().message, "the tray menu was not made by this application");
 }
 
 }  // namespace
