@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop/app.hpp"
 
@@ -30,6 +31,16 @@ class BackendMenuItem : public MenuItem {
   const DesktopApp* maker_ = nullptr;
   std::weak_ptr<Menu> menu_;  // set while a menu holds the item
 };
+
+// The items the portable layer vetted for a new menu, as the backend's own kind.
+template <class Item>
+std::vector<std::shared_ptr<Item>> items_as(
+    const std::vector<std::shared_ptr<BackendMenuItem>>& items) {
+  std::vector<std::shared_ptr<Item>> own;
+  own.reserve(items.size());
+  for (const auto& item : items) own.push_back(std::static_pointer_cast<Item>(item));
+  return own;
+}
 
 // A menu as a backend makes it, from items the portable layer has vetted.
 class BackendMenu : public Menu {

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "desktop/gtk/pixbuf.hpp"
@@ -29,6 +30,14 @@ MouseButton button_of(guint button) {
     default:
       return MouseButton::middle;
   }
+}
+
+// What releasing a button means for the icon's menu: the left button is the
+// primary gesture, the right one the secondary; the middle one is neither.
+std::optional<MenuGesture> menu_gesture_of(guint button) {
+  if (button == 1) return MenuGesture::primary;
+  if (button == 3) return MenuGesture::secondary;
+  return std::nullopt;
 }
 
 class GtkTrayIcon final : public BackendTrayIcon {
@@ -104,10 +113,8 @@ class GtkTrayIcon final : public BackendTrayIcon {
                                           static_cast<std::int32_t>(event->y_root * scale)};
     self->report(tray_event);
 
-    const bool released = event->type == GDK_BUTTON_RELEASE;
-    const bool gesture = event->button == 1 || event->button == 3;
-    if (released && gesture &&
-        self->opens_menu(event->button == 3 ? MenuGesture::secondary : MenuGesture::primary)) {
+    const auto gesture = menu_gesture_of(event->button);
+    if (event->type == GDK_BUTTON_RELEASE && gesture && self->opens_menu(*gesture)) {
       gtk_menu_popup_at_pointer(GTK_MENU(self->menu_->widget()),
                                 reinterpret_cast<GdkEvent*>(event));
     }
@@ -136,11 +143,8 @@ Result<std::shared_ptr<BackendMenuItem>> create_menu_item(const MenuItemSpec& sp
 
 Result<std::shared_ptr<BackendMenu>> create_menu(
     const std::vector<std::shared_ptr<BackendMenuItem>>& items) {
-  std::vector<std::shared_ptr<GtkTrayMenuItem>> gtk_items;
-  gtk_items.reserve(items.size());
-  for (const auto& item : items)
-    gtk_items.push_back(std::static_pointer_cast<GtkTrayMenuItem>(item));
-  return std::shared_ptr<BackendMenu>(std::make_shared<GtkTrayMenu>(std::move(gtk_items)));
+  return std::shared_ptr<BackendMenu>(
+      std::make_shared<GtkTrayMenu>(items_as<GtkTrayMenuItem>(items)));
 }
 
 Result<std::shared_ptr<BackendTrayIcon>> create_tray_icon(App& app, TrayIconSpec spec) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -43,6 +44,15 @@ constexpr PointerMessage kPointerMessages[] = {
     {NIN_POPUPOPEN, TrayEventKind::pointer_entered, MouseButton::left, ButtonState::up},
     {NIN_POPUPCLOSE, TrayEventKind::pointer_left, MouseButton::left, ButtonState::up},
 };
+
+// What the icon's callbacks (version 4) report for its menu: a selection with
+// the left button or the keyboard is the primary gesture, a request for the
+// context menu the secondary one.
+std::optional<MenuGesture> menu_gesture_of(UINT event) {
+  if (event == NIN_SELECT || event == NIN_KEYSELECT) return MenuGesture::primary;
+  if (event == WM_CONTEXTMENU) return MenuGesture::secondary;
+  return std::nullopt;
+}
 
 std::string last_error_text() {
   return os::system_error_text(static_cast<int>(GetLastError()));
@@ -157,11 +167,8 @@ class Win32TrayIcon final : public BackendTrayIcon {
       if (pointer.message == event)
         return dispatch(pointer.kind, pointer.button, pointer.state, anchor);
     }
-    const bool secondary = event == WM_CONTEXTMENU;
-    if ((secondary || event == NIN_SELECT || event == NIN_KEYSELECT) &&
-        opens_menu(secondary ? MenuGesture::secondary : MenuGesture::primary)) {
-      open_menu(anchor);
-    }
+    const auto gesture = menu_gesture_of(event);
+    if (gesture && opens_menu(*gesture)) open_menu(anchor);
   }
 
   void dispatch(TrayEventKind kind, MouseButton button, ButtonState state, POINT anchor) {
@@ -277,11 +284,7 @@ Result<std::shared_ptr<BackendMenuItem>> create_menu_item(const MenuItemSpec& sp
 
 Result<std::shared_ptr<BackendMenu>> create_menu(
     const std::vector<std::shared_ptr<BackendMenuItem>>& items) {
-  std::vector<std::shared_ptr<Win32MenuItem>> win32_items;
-  win32_items.reserve(items.size());
-  for (const auto& item : items)
-    win32_items.push_back(std::static_pointer_cast<Win32MenuItem>(item));
-  auto menu = std::make_shared<Win32Menu>(std::move(win32_items));
+  auto menu = std::make_shared<Win32Menu>(items_as<Win32MenuItem>(items));
   if (menu->handle() == nullptr) return Error{"cannot create the menu: " + last_error_text()};
   return std::shared_ptr<BackendMenu>(menu);
 }
