@@ -153,7 +153,7 @@ class RecordingBackend final : public DesktopApp {
   Result<std::shared_ptr<BackendMenu>> create_menu_impl(
       const std::vector<std::shared_ptr<BackendMenuItem>>& items) override {
     std::string line = "create_menu";
-    for (const auto& item : items) line += " " + item->id();
+    for (const auto& item : items) line.append(" ").append(item->id());
     log->push_back(line);
     return std::make_shared<BackendMenu>();
   }
