@@ -21,3 +21,22 @@ if(VEMRA_BUILD_TESTS)
     endif()
   endforeach()
 endif()
+
+# libsodium for the updater's signature check, cross-built from Debian's source
+# by scripts/build-libsodium-mingw.sh once into build/ for every cross build.
+set(VEMRA_MINGW_SODIUM_PREFIX ${PROJECT_SOURCE_DIR}/build/libsodium-mingw CACHE PATH
+    "Where the cross build's libsodium is installed (built there when missing)")
+if(NOT EXISTS ${VEMRA_MINGW_SODIUM_PREFIX}/lib/libsodium.a)
+  execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/build-libsodium-mingw.sh
+                          ${VEMRA_MINGW_SODIUM_PREFIX}
+                  RESULT_VARIABLE _vemra_sodium_result)
+  if(NOT _vemra_sodium_result EQUAL 0)
+    message(FATAL_ERROR "libsodium for MinGW-w64 could not be built (scripts/build-libsodium-mingw.sh)")
+  endif()
+endif()
+add_library(vemra_sodium STATIC IMPORTED)
+set_target_properties(vemra_sodium PROPERTIES
+  IMPORTED_LOCATION ${VEMRA_MINGW_SODIUM_PREFIX}/lib/libsodium.a
+  INTERFACE_INCLUDE_DIRECTORIES ${VEMRA_MINGW_SODIUM_PREFIX}/include
+  # The static library: its declarations without dllimport.
+  INTERFACE_COMPILE_DEFINITIONS SODIUM_STATIC)

@@ -3,12 +3,12 @@
 
 #include "context/app_context.hpp"
 #include "context/build_settings.hpp"
+#include "context/product.hpp"
 #include "context/window_icon.hpp"
 
 namespace vemra::context {
 namespace {
 
-constexpr const char* kProductName = "Vemra Tandem";
 constexpr const char* kIdentifier = "com.vemra.tandem";
 constexpr const char* kReleaseManifestPath =
     "/storage/v1/object/public/tandem-releases/latest.json";
@@ -17,7 +17,7 @@ WindowConfig panel_window() {
   WindowConfig w;
   w.label = "panel";
   w.url = "index.html";
-  w.title = kProductName;
+  w.title = PRODUCT_NAME;
   w.width = 360;
   w.height = 540;
   w.min_width = 360;
@@ -40,7 +40,7 @@ WindowConfig panel_window() {
 
 AppContext generated_context(const EmbeddedAssets& assets) {
   AppContext ctx;
-  ctx.product_name = kProductName;
+  ctx.product_name = PRODUCT_NAME;
   ctx.version = build_settings::version;
   ctx.identifier = kIdentifier;
   ctx.windows.push_back(panel_window());
@@ -51,7 +51,7 @@ AppContext generated_context(const EmbeddedAssets& assets) {
   ctx.updater.endpoints = {std::string(build_settings::backend_address) + kReleaseManifestPath};
   ctx.updater.pubkey = build_settings::update_pubkey;
   ctx.package_info =
-      PackageInfo{kProductName,
+      PackageInfo{PRODUCT_NAME,
                   SemanticVersion{build_settings::version_major, build_settings::version_minor,
                                   build_settings::version_patch},
                   "Vemra", "Companheiro de bandeja do Vemra", "vemra-tandem"};

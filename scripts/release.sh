@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The three steps of a Linux release: build the package of the program's tree,
+# The three steps of a release: build the package of the program's tree,
 # sign it with minisign, publish it with its manifest in the back end's public
-# bucket "tandem-releases".
+# bucket "tandem-releases". Linux by default; VEMRA_RELEASE_PLATFORM=windows-x86_64
+# signs and publishes a Windows installer instead.
 #
 #   scripts/release.sh package VERSION [--development] [-- CMAKE_ARGS...]
 #   scripts/release.sh sign VERSION [SECRET_KEY_FILE]
@@ -22,19 +23,23 @@
 #   package's signature beside it (.minisig), with the trusted comment
 #   "version:VERSION file:NAME" that the updater checks; the key is the
 #   development key devserver/keys/update-signing.key unless one is given.
+# Windows (VEMRA_RELEASE_PLATFORM=windows-x86_64): the package is an installer,
+#   build/releases/vemra-tandem-VERSION-windows-x86_64-setup.exe, which is not
+#   made here (the package step refuses); sign checks that the installer's
+#   version resource names VERSION as its ProductVersion.
 # publish: uploads the package and a latest.json that offers it for
-#   "linux-x86_64", through the devserver's command line (the service role key
+#   the platform ("linux-x86_64" unless told otherwise), through the devserver's command line (the service role key
 #   of VEMRA_DEVSERVER_JWT_SECRET); the back end is http://127.0.0.1:54321
 #   unless one is given. VEMRA_RELEASE_NOTES sets the notes.
 #
 # Settings (environment): VEMRA_RELEASE_DIR (default build/releases), JOBS
-# (parallel build jobs, default 4).
+# (parallel build jobs, default 4), VEMRA_RELEASE_PLATFORM (default linux-x86_64).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 usage() {
-  sed -n '5,7p' "$0" | sed 's/^# *//' >&2
+  sed -n '7,9p' "$0" | sed 's/^# *//' >&2
   exit 2
 }
 fail() {
@@ -50,12 +55,19 @@ shift 2
   { echo "VERSION must read MAJOR.MINOR.PATCH: $version" >&2; exit 2; }
 
 releases=$(realpath -m "${VEMRA_RELEASE_DIR:-build/releases}")
-name=vemra-tandem-$version-linux-x86_64.tar.gz
+platform=${VEMRA_RELEASE_PLATFORM:-linux-x86_64}
+case $platform in
+  linux-x86_64) name=vemra-tandem-$version-linux-x86_64.tar.gz ;;
+  windows-x86_64) name=vemra-tandem-$version-windows-x86_64-setup.exe ;;
+  *) echo "VEMRA_RELEASE_PLATFORM must be linux-x86_64 or windows-x86_64: $platform" >&2; exit 2 ;;
+esac
 package=$releases/$name
 bucket=tandem-releases
 
 case $step in
   package)
+    [[ $platform == linux-x86_64 ]] ||
+      fail "the Windows installer is not built in this repository: put it at $package, then sign"
     development=0
     if [[ ${1:-} == --development ]]; then
       development=1
@@ -99,9 +111,15 @@ case $step in
     key=${1:-$root/devserver/keys/update-signing.key}
     [[ -f $package ]] || { echo "no package $package: run the package step first" >&2; exit 1; }
     # The version the package's own program carries, read without running it.
-    reported=$({ tar -xzOf "$package" ./bin/vemra-tandem 2>/dev/null ||
-      tar -xzOf "$package" bin/vemra-tandem 2>/dev/null; } |
-      grep -aoE 'vemra-tandem-version=[0-9A-Za-z.+-]+' | sort -u | sed 's/^vemra-tandem-version=//' || true)
+    if [[ $platform == windows-x86_64 ]]; then
+      # The installer's version resource: ProductVersion in UTF-16.
+      reported=$(LC_ALL=C grep -aoP 'P\x00r\x00o\x00d\x00u\x00c\x00t\x00V\x00e\x00r\x00s\x00i\x00o\x00n\x00\x00\x00(\x00\x00)?([0-9A-Za-z.+-]\x00)+' "$package" |
+        tr -d '\000' | sort -u | sed 's/^ProductVersion//' || true)
+    else
+      reported=$({ tar -xzOf "$package" ./bin/vemra-tandem 2>/dev/null ||
+        tar -xzOf "$package" bin/vemra-tandem 2>/dev/null; } |
+        grep -aoE 'vemra-tandem-version=[0-9A-Za-z.+-]+' | sort -u | sed 's/^vemra-tandem-version=//' || true)
+    fi
     [[ $reported == "$version" ]] ||
       fail "the package's program does not report $version (it reports: ${reported:-nothing}): $package"
     # A key with a password asks for it on the terminal.
@@ -117,13 +135,13 @@ case $step in
     "${cli[@]}" upload "$bucket" "$name" "$package" --url "$url" >/dev/null
     manifest=$(mktemp)
     trap 'rm -f "$manifest"' EXIT
-    VERSION=$version URL="$url/storage/v1/object/public/$bucket/$name" \
+    VERSION=$version URL="$url/storage/v1/object/public/$bucket/$name" PLATFORM=$platform \
       SIGNATURE=$(base64 -w0 "$package.minisig") NOTES=${VEMRA_RELEASE_NOTES:-} \
       node -e '
         const e = process.env;
         console.log(JSON.stringify({
           version: e.VERSION, notes: e.NOTES, pub_date: new Date().toISOString(),
-          platforms: { "linux-x86_64": { url: e.URL, signature: e.SIGNATURE } },
+          platforms: { [e.PLATFORM]: { url: e.URL, signature: e.SIGNATURE } },
         }, null, 2));' >"$manifest"
     "${cli[@]}" upload "$bucket" latest.json "$manifest" --url "$url" >/dev/null
     echo "$url/storage/v1/object/public/$bucket/latest.json"

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "context/product.hpp"
 #include "desktop/command_table.hpp"
 #include "lib/keychain.hpp"
 #include "lib/panel.hpp"
@@ -29,7 +30,7 @@ Status set_tray_icon(desktop::App& app, const std::string& state) {
 Status set_tray_tooltip(desktop::App& app, const std::optional<std::string>& text) {
   auto tray = app.find_tray_icon(TRAY_ICON_ID);
   if (!tray) return {};
-  return tray->set_tooltip(text.value_or(PRODUCT_NAME));
+  return tray->set_tooltip(text.value_or(context::PRODUCT_NAME));
 }
 
 }  // namespace

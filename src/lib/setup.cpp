@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "context/product.hpp"
 #include "desktop/fatal.hpp"
 #include "lib/panel.hpp"
 #include "lib/tray_handlers.hpp"
@@ -59,7 +60,7 @@ Status setup_app_with(const desktop::AppHandle& app, const SetupParts& parts) {
   desktop::TrayIconSpec tray;
   tray.id = TRAY_ICON_ID;
   tray.image = std::move(image).value();
-  tray.tooltip = PRODUCT_NAME;
+  tray.tooltip = context::PRODUCT_NAME;
   tray.menu = std::move(menu).value();
   tray.menu_on_left_click = false;
   tray.on_menu_event = &on_tray_menu_event;

@@ -8,7 +8,6 @@
 namespace vemra::shell {
 
 inline constexpr const char* TRAY_ICON_ID = "main";
-inline constexpr const char* PRODUCT_NAME = "Vemra Tandem";
 inline constexpr const char* REVIT_SERVER_THREAD = "revit_server_thread";
 inline constexpr const char* ACTIVITY_WATCHER_THREAD = "activity_watcher_thread";
 

@@ -35,7 +35,8 @@ void ActivityWatcher::run_forever() {
     try {
       run_pass();
     } catch (...) {
-      // Nothing the pass meets may end the thread: the next pass starts afresh.
+      // Nothing the pass meets may end the thread.
+      ++failed_passes_;
     }
   }
 }

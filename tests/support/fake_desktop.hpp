@@ -284,7 +284,7 @@ class FakeApp final : public desktop::App {
 
   Status restart() override {
     log->push_back("restart");
-    return {};
+    return status_of(fail_restart);
   }
 
   std::shared_ptr<CallLog> log;
@@ -296,7 +296,7 @@ class FakeApp final : public desktop::App {
   std::vector<std::string> opened_urls;
   std::optional<int> exit_code;
   std::string fail_menu_item_id;
-  Failure fail_menu, fail_tray_icon, fail_resolve, fail_emit, fail_open_url;
+  Failure fail_menu, fail_tray_icon, fail_resolve, fail_emit, fail_open_url, fail_restart;
 
  private:
   PostedWork posted_;

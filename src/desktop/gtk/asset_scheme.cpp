@@ -8,9 +8,9 @@ namespace vemra::desktop::gtk {
 namespace {
 
 void finish_not_found(WebKitURISchemeRequest* request, const char* path) {
-  GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no embedded asset at %s", path);
+  g_autoptr(GError) error =
+      g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no embedded asset at %s", path);
   webkit_uri_scheme_request_finish_error(request, error);
-  g_error_free(error);
 }
 
 void handle_request(WebKitURISchemeRequest* request, gpointer user_data) {
@@ -28,18 +28,15 @@ void handle_request(WebKitURISchemeRequest* request, gpointer user_data) {
   }
   // The stream reads the kept bytes themselves and holds them while it reads.
   auto* held = new std::shared_ptr<const ServedAsset>(asset);
-  GBytes* data = g_bytes_new_with_free_func(
+  g_autoptr(GBytes) data = g_bytes_new_with_free_func(
       asset->bytes.data(), asset->bytes.size(),
       [](gpointer p) { delete static_cast<std::shared_ptr<const ServedAsset>*>(p); }, held);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
-  WebKitURISchemeResponse* response =
+  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(data);
+  g_autoptr(WebKitURISchemeResponse) response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));
   webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
   webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(data);
 }
 
 }  // namespace

@@ -5,16 +5,15 @@
 
 #include "desktop/application.hpp"
 #include "desktop/gtk/gtk_desktop_app.hpp"
+#include "os/linux/glib_owner.hpp"
 
 namespace vemra::desktop {
 
 Result<std::unique_ptr<Application>> build_application(ApplicationBuilder builder,
                                                        context::AppContext context) {
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) {
-    std::string text = error != nullptr ? error->message : "cannot open the display";
-    if (error != nullptr) g_error_free(error);
-    return Error{text};
+    return os::error_from_glib(error, "cannot open the display");
   }
   return application_with_services(
       std::make_shared<gtk::GtkDesktopApp>(std::move(builder), std::move(context)));

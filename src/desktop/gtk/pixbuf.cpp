@@ -3,6 +3,7 @@
 #include <string>
 
 #include "desktop/backend_tray.hpp"
+#include "os/linux/glib_owner.hpp"
 
 namespace vemra::desktop::gtk {
 
@@ -17,16 +18,12 @@ GdkPixbuf* pixbuf_from_rgba(std::uint32_t width, std::uint32_t height,
 }
 
 Result<Image> read_image_file(const std::filesystem::path& path) {
-  GError* error = nullptr;
-  GdkPixbuf* loaded = gdk_pixbuf_new_from_file(path.c_str(), &error);
-  if (loaded == nullptr) {
-    std::string text = error != nullptr ? error->message : "cannot load " + path.string();
-    if (error != nullptr) g_error_free(error);
-    return Error{text};
-  }
-  GdkPixbuf* rgba = gdk_pixbuf_get_has_alpha(loaded) ? g_object_ref(loaded)
-                                                     : gdk_pixbuf_add_alpha(loaded, FALSE, 0, 0, 0);
-  g_object_unref(loaded);
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GdkPixbuf) loaded = gdk_pixbuf_new_from_file(path.c_str(), &error);
+  if (loaded == nullptr) return os::error_from_glib(error, "cannot load " + path.string());
+  g_autoptr(GdkPixbuf) rgba = gdk_pixbuf_get_has_alpha(loaded)
+                                  ? GDK_PIXBUF(g_object_ref(loaded))
+                                  : gdk_pixbuf_add_alpha(loaded, FALSE, 0, 0, 0);
   Image image;
   image.width = static_cast<std::uint32_t>(gdk_pixbuf_get_width(rgba));
   image.height = static_cast<std::uint32_t>(gdk_pixbuf_get_height(rgba));
@@ -37,7 +34,6 @@ Result<Image> read_image_file(const std::filesystem::path& path) {
     const guchar* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
     image.rgba.insert(image.rgba.end(), row, row + std::size_t{image.width} * 4);
   }
-  g_object_unref(rgba);
   return image;
 }
 

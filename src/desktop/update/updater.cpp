@@ -40,6 +40,8 @@ class DownloadFolder {
     if (!path_.empty()) fs::remove_all(path_, ec);
   }
   const fs::path& path() const { return path_; }
+  // Leaves the folder and what it holds in place.
+  void keep() { path_.clear(); }
 
  private:
   explicit DownloadFolder(fs::path path) : path_(std::move(path)) {}
@@ -135,7 +137,10 @@ Result<AfterInstall> Updater::download_and_install(const Release& release) const
     return Error{"the package's version " + *named + " is not newer than the running " +
                  settings_.running_version};
   }
-  return install_package(package, release.version, settings_.executable);
+  auto installed = install_package(package, release.version, settings_.executable);
+  // A started installer runs from the folder: it is not taken from under it.
+  if (installed && installed.value() == AfterInstall::exit_now) folder.value().keep();
+  return installed;
 }
 
 }  // namespace vemra::desktop::update

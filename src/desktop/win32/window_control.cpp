@@ -1,6 +1,8 @@
 #include "desktop/win32/window_control.hpp"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellscalingapi.h>
 
 #include "desktop/win32/panel_window.hpp"
 #include "os/win32/wide_text.hpp"
@@ -17,15 +19,16 @@ std::optional<core::MonitorInfo> monitor_info(HMONITOR monitor) {
   MONITORINFOEXW info{};
   info.cbSize = sizeof info;
   if (monitor == nullptr || !GetMonitorInfoW(monitor, &info)) return std::nullopt;
+  // The display's own setting, which the per-monitor aware program scales by.
+  UINT dpi_x = 0, dpi_y = 0;
   double scale = 1.0;
-  if (HDC dc = CreateDCW(info.szDevice, nullptr, nullptr, nullptr)) {
-    scale = GetDeviceCaps(dc, LOGPIXELSX) / 96.0;
-    DeleteDC(dc);
+  if (SUCCEEDED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y)) && dpi_x > 0) {
+    scale = dpi_x / 96.0;
   }
   return core::MonitorInfo{os::win32::narrow(info.szDevice),
                            {info.rcMonitor.left, info.rcMonitor.top},
                            size_of(info.rcMonitor),
-                           scale > 0 ? scale : 1.0};
+                           scale};
 }
 
 BOOL CALLBACK add_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {

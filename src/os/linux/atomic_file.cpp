@@ -7,17 +7,17 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <limits>
 #include <string>
 
 #include "os/atomic_file_names.hpp"
+#include "os/system_error.hpp"
 
 namespace vemra::os {
 namespace {
 
 Error errno_error(const std::string& what) {
-  return Error{what + ": " + std::strerror(errno)};
+  return Error{what + ": " + system_error_text(errno)};
 }
 
 Status write_all(int fd, std::string_view content) {

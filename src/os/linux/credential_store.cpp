@@ -5,6 +5,7 @@
 
 #include <libsecret/secret.h>
 
+#include <memory>
 #include <string>
 
 namespace vemra::os {
@@ -35,7 +36,7 @@ const SecretSchema* any_schema() {
   return &schema;
 }
 
-CredentialError error_from(GError* error, const std::string& doing) {
+CredentialError error_from(const GError* error, const std::string& doing) {
   CredentialError result;
   const bool unreachable = error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR ||
                            (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED);
@@ -45,28 +46,31 @@ CredentialError error_from(GError* error, const std::string& doing) {
       unreachable ? "The Secret Service cannot be reached while " + doing + ": " + error->message
                   : "Secret Service failure while " + doing + " (code " +
                         std::to_string(error->code) + "): " + error->message;
-  g_error_free(error);
   return result;
 }
 
 class Hash {
  public:
-  Hash() : table_(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free)) {}
-  ~Hash() { g_hash_table_unref(table_); }
-  Hash(const Hash&) = delete;
-  Hash& operator=(const Hash&) = delete;
   void set(const char* key, const std::string& value) {
-    g_hash_table_replace(table_, g_strdup(key), g_strdup(value.c_str()));
+    g_hash_table_replace(table_.get(), g_strdup(key), g_strdup(value.c_str()));
   }
-  GHashTable* get() const { return table_; }
+  GHashTable* get() const { return table_.get(); }
 
  private:
-  GHashTable* table_;
+  struct Unref {
+    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+  };
+  std::unique_ptr<GHashTable, Unref> table_{
+      g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free)};
 };
 
+// The items a search found, each with its reference.
 struct ItemList {
-  GList* items = nullptr;
-  ~ItemList() { g_list_free_full(items, g_object_unref); }
+  struct Free {
+    void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
+  };
+  std::unique_ptr<GList, Free> owner;
+  GList* items() const { return owner.get(); }
 };
 
 class SecretServiceBackend final : public CredentialBackend {
@@ -76,15 +80,15 @@ class SecretServiceBackend final : public CredentialBackend {
     if (auto status = search(target_name, SECRET_SEARCH_LOAD_SECRETS, found, "reading"); !status) {
       return status.error();
     }
-    if (found.items == nullptr) return no_entry_error();
-    SecretItem* chosen = SECRET_ITEM(found.items->data);
-    for (GList* node = found.items; node != nullptr; node = node->next) {
+    if (found.items() == nullptr) return no_entry_error();
+    SecretItem* chosen = SECRET_ITEM(found.items()->data);
+    for (GList* node = found.items(); node != nullptr; node = node->next) {
       if (is_own(SECRET_ITEM(node->data))) {
         chosen = SECRET_ITEM(node->data);
         break;
       }
     }
-    SecretValue* value = secret_item_get_secret(chosen);
+    g_autoptr(SecretValue) value = secret_item_get_secret(chosen);
     if (value == nullptr) {
       return CredentialError{CredentialErrorKind::no_access,
                              "The keyring holding the credential is locked"};
@@ -93,28 +97,26 @@ class SecretServiceBackend final : public CredentialBackend {
     const gchar* bytes = secret_value_get(value, &length);
     std::vector<std::uint8_t> blob(reinterpret_cast<const std::uint8_t*>(bytes),
                                    reinterpret_cast<const std::uint8_t*>(bytes) + length);
-    secret_value_unref(value);
     return blob;
   }
 
   CredentialStatus write(const GenericCredential& credential) override {
-    SecretService* service = nullptr;
+    g_autoptr(SecretService) service = nullptr;
     if (auto status = connect(service, "writing"); !status) return status;
     Hash attributes;
     attributes.set("target", credential.target_name);
     attributes.set("user", credential.user_name);
     attributes.set("comment", credential.comment);
-    SecretValue* value =
+    g_autoptr(SecretValue) value =
         secret_value_new(reinterpret_cast<const gchar*>(credential.blob.data()),
                          static_cast<gssize>(credential.blob.size()), "application/octet-stream");
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     // Replaces our own item with the same attributes.
-    gboolean stored = secret_service_store_sync(
-        service, own_schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
-        credential.target_name.c_str(), value, nullptr, &error);
-    secret_value_unref(value);
-    g_object_unref(service);
-    if (!stored) return error_from(error, "writing");
+    if (!secret_service_store_sync(service, own_schema(), attributes.get(),
+                                   SECRET_COLLECTION_DEFAULT, credential.target_name.c_str(), value,
+                                   nullptr, &error)) {
+      return error_from(error, "writing");
+    }
 
     // Other items under the same target name (another program's, or ours with
     // an older user name or comment) are replaced by the one just stored.
@@ -123,7 +125,7 @@ class SecretServiceBackend final : public CredentialBackend {
         !status) {
       return status;
     }
-    for (GList* node = found.items; node != nullptr; node = node->next) {
+    for (GList* node = found.items(); node != nullptr; node = node->next) {
       SecretItem* item = SECRET_ITEM(node->data);
       if (is_own(item) && same_attributes(item, credential)) continue;
       if (!secret_item_delete_sync(item, nullptr, &error)) return error_from(error, "writing");
@@ -136,9 +138,9 @@ class SecretServiceBackend final : public CredentialBackend {
     if (auto status = search(target_name, SECRET_SEARCH_NONE, found, "deleting"); !status) {
       return status;
     }
-    if (found.items == nullptr) return no_entry_error();
-    for (GList* node = found.items; node != nullptr; node = node->next) {
-      GError* error = nullptr;
+    if (found.items() == nullptr) return no_entry_error();
+    for (GList* node = found.items(); node != nullptr; node = node->next) {
+      g_autoptr(GError) error = nullptr;
       if (!secret_item_delete_sync(SECRET_ITEM(node->data), nullptr, &error)) {
         return error_from(error, "deleting");
       }
@@ -147,8 +149,9 @@ class SecretServiceBackend final : public CredentialBackend {
   }
 
  private:
+  // On success `service` holds one reference, for the caller to release.
   static CredentialStatus connect(SecretService*& service, const std::string& doing) {
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
     if (service == nullptr) return error_from(error, doing);
     return {};
@@ -156,15 +159,14 @@ class SecretServiceBackend final : public CredentialBackend {
 
   static CredentialStatus search(const std::string& target_name, SecretSearchFlags flags,
                                  ItemList& found, const std::string& doing) {
-    SecretService* service = nullptr;
+    g_autoptr(SecretService) service = nullptr;
     if (auto status = connect(service, doing); !status) return status;
     Hash attributes;
     attributes.set("target", target_name);
-    GError* error = nullptr;
-    found.items = secret_service_search_sync(
+    g_autoptr(GError) error = nullptr;
+    found.owner.reset(secret_service_search_sync(
         service, any_schema(), attributes.get(),
-        static_cast<SecretSearchFlags>(flags | SECRET_SEARCH_ALL), nullptr, &error);
-    g_object_unref(service);
+        static_cast<SecretSearchFlags>(flags | SECRET_SEARCH_ALL), nullptr, &error));
     if (error != nullptr) return error_from(error, doing);
     return {};
   }
@@ -175,18 +177,14 @@ class SecretServiceBackend final : public CredentialBackend {
   }
 
   static bool is_own(SecretItem* item) {
-    GHashTable* attributes = secret_item_get_attributes(item);
-    bool own = attribute(attributes, "xdg:schema") == kSchemaName;
-    g_hash_table_unref(attributes);
-    return own;
+    g_autoptr(GHashTable) attributes = secret_item_get_attributes(item);
+    return attribute(attributes, "xdg:schema") == kSchemaName;
   }
 
   static bool same_attributes(SecretItem* item, const GenericCredential& credential) {
-    GHashTable* attributes = secret_item_get_attributes(item);
-    bool same = attribute(attributes, "user") == credential.user_name &&
-                attribute(attributes, "comment") == credential.comment;
-    g_hash_table_unref(attributes);
-    return same;
+    g_autoptr(GHashTable) attributes = secret_item_get_attributes(item);
+    return attribute(attributes, "user") == credential.user_name &&
+           attribute(attributes, "comment") == credential.comment;
   }
 };
 

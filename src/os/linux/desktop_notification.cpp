@@ -2,18 +2,25 @@
 
 #include <libnotify/notify.h>
 
+#include <memory>
 #include <mutex>
+
+#include "os/linux/glib_owner.hpp"
 
 namespace vemra::os {
 namespace {
 
+// A list of texts, each freed with the list.
+struct FreeTexts {
+  void operator()(GList* list) const { g_list_free_full(list, g_free); }
+};
+
 bool server_takes_markup() {
-  GList* caps = notify_get_server_caps();
+  const std::unique_ptr<GList, FreeTexts> caps(notify_get_server_caps());
   bool markup = false;
-  for (GList* item = caps; item != nullptr; item = item->next) {
+  for (GList* item = caps.get(); item != nullptr; item = item->next) {
     if (g_strcmp0(static_cast<const char*>(item->data), "body-markup") == 0) markup = true;
   }
-  g_list_free_full(caps, g_free);
   return markup;
 }
 
@@ -27,17 +34,13 @@ Status show_desktop_notification(const std::string& app_name, const std::string&
     return Error{"cannot reach the notification service"};
   }
   // A server that reads markup in the body would take "<" and "&" as markup.
-  gchar* shown_body =
+  g_autofree gchar* shown_body =
       server_takes_markup() ? g_markup_escape_text(body.c_str(), -1) : g_strdup(body.c_str());
-  NotifyNotification* notification = notify_notification_new(title.c_str(), shown_body, nullptr);
-  g_free(shown_body);
-  GError* error = nullptr;
-  gboolean shown = notify_notification_show(notification, &error);
-  g_object_unref(notification);
-  if (!shown) {
-    std::string text = error != nullptr ? error->message : "the notification was not shown";
-    if (error != nullptr) g_error_free(error);
-    return Error{text};
+  GObjectPtr<NotifyNotification> notification(
+      notify_notification_new(title.c_str(), shown_body, nullptr));
+  g_autoptr(GError) error = nullptr;
+  if (!notify_notification_show(notification.get(), &error)) {
+    return error_from_glib(error, "the notification was not shown");
   }
   return {};
 }

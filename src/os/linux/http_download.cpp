@@ -1,14 +1,12 @@
-#include "os/http_download.hpp"
-
 #include <arpa/inet.h>
 #include <curl/curl.h>
 
-#include <cstdio>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+
+#include "os/http_body.hpp"
 
 namespace vemra::os {
 namespace {
@@ -46,25 +44,14 @@ Result<const char*> allowed_protocols(const std::string& url) {
   return Error{"refused address (HTTPS only, plain http only to this computer): " + url};
 }
 
-struct Sink {
-  std::function<bool(const char*, std::size_t)> write;
-  std::uintmax_t limit = 0;
-  std::uintmax_t received = 0;
-  bool over_limit = false;
-};
-
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* sink = static_cast<Sink*>(user);
   const std::size_t bytes = size * count;
-  if (bytes > sink->limit - sink->received) {
-    sink->over_limit = true;
-    return 0;
-  }
-  sink->received += bytes;
-  return sink->write(data, bytes) ? bytes : 0;
+  return static_cast<HttpBody*>(user)->take(data, bytes) ? bytes : 0;
 }
 
-Status get(const std::string& url, Sink& sink) {
+}  // namespace
+
+Status http_get(const std::string& url, HttpBody& sink) {
   static std::once_flag initialized;
   std::call_once(initialized, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   auto protocols = allowed_protocols(url);
@@ -98,36 +85,6 @@ Status get(const std::string& url, Sink& sink) {
     return Error{"cannot download " + url + ": " +
                  (error[0] != '\0' ? std::string(error) : curl_easy_strerror(code))};
   }
-  return {};
-}
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-}  // namespace
-
-Result<std::string> http_get_text(const std::string& url, std::uintmax_t size_limit) {
-  std::string body;
-  Sink sink{[&](const char* data, std::size_t size) {
-              body.append(data, size);
-              return true;
-            },
-            size_limit};
-  if (auto done = get(url, sink); !done) return done.error();
-  return body;
-}
-
-Status http_download_file(const std::string& url, const std::filesystem::path& file,
-                          std::uintmax_t size_limit) {
-  std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), "wb"));
-  if (!out) return Error{"cannot write " + file.string()};
-  Sink sink{[&](const char* data, std::size_t size) {
-              return std::fwrite(data, 1, size, out.get()) == size;
-            },
-            size_limit};
-  if (auto done = get(url, sink); !done) return done;
-  if (std::fflush(out.get()) != 0) return Error{"cannot write " + file.string()};
   return {};
 }
 

@@ -2,9 +2,10 @@
 
 #include <spawn.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "os/system_error.hpp"
 
 extern char** environ;
 
@@ -33,7 +34,7 @@ Status start_detached(const std::filesystem::path& executable,
   int rc = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (rc != 0) return Error{"cannot start " + program + ": " + std::strerror(rc)};
+  if (rc != 0) return Error{"cannot start " + program + ": " + system_error_text(rc)};
   return {};
 }
 

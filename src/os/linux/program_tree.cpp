@@ -4,9 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 #include <vector>
+
+#include "os/system_error.hpp"
 
 namespace vemra::os {
 namespace {
@@ -93,22 +94,22 @@ fs::path through_current_link(const fs::path& executable) {
 Status switch_current_version(const ProgramTree& tree, const std::string& name) {
   Folder root(tree.root);
   if (root.fd() < 0) {
-    return Error{"cannot open " + tree.root.string() + ": " + std::strerror(errno)};
+    return Error{"cannot open " + tree.root.string() + ": " + system_error_text(errno)};
   }
   // The new version's files reach the disk before any start can be led to them.
   if (syncfs(root.fd()) != 0) {
     return Error{"cannot write out " + tree.version_folder(name).string() + ": " +
-                 std::strerror(errno)};
+                 system_error_text(errno)};
   }
   const fs::path new_link = tree.root / kNewLink;
   std::error_code ec;
   fs::remove(new_link, ec);
   if (symlink(name.c_str(), new_link.c_str()) != 0) {
-    return Error{"cannot create " + new_link.string() + ": " + std::strerror(errno)};
+    return Error{"cannot create " + new_link.string() + ": " + system_error_text(errno)};
   }
   if (std::rename(new_link.c_str(), tree.current_link().c_str()) != 0) {
     Error error{"cannot point " + tree.current_link().string() + " at " + name + ": " +
-                std::strerror(errno)};
+                system_error_text(errno)};
     fs::remove(new_link, ec);
     return error;
   }

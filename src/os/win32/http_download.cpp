@@ -1,16 +1,13 @@
-#include "os/http_download.hpp"
-
 #include <windows.h>
 // After windows.h, which they need.
 #include <shlwapi.h>
 #include <winhttp.h>
 
-#include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "os/http_body.hpp"
 #include "os/win32/wide_text.hpp"
 
 namespace vemra::os {
@@ -94,12 +91,6 @@ Result<Address> parse(const std::wstring& url, bool redirected) {
   return Error{"refused address (HTTPS only, plain http only to this computer): " + shown};
 }
 
-struct Sink {
-  std::function<bool(const char*, std::size_t)> write;
-  std::uintmax_t limit = 0;
-  std::uintmax_t received = 0;
-};
-
 DWORD query_number(HINTERNET request, DWORD what) {
   DWORD value = 0, size = sizeof value;
   if (!WinHttpQueryHeaders(request, what | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
@@ -138,7 +129,7 @@ bool is_redirect(DWORD status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-Status read_body(HINTERNET request, const std::string& url, Sink& sink) {
+Status read_body(HINTERNET request, const std::string& url, HttpBody& sink) {
   const DWORD declared = query_number(request, WINHTTP_QUERY_CONTENT_LENGTH);
   if (declared > sink.limit) return Error{"the download from " + url + " is larger than its limit"};
   char buffer[16384];
@@ -148,17 +139,18 @@ Status read_body(HINTERNET request, const std::string& url, Sink& sink) {
       return Error{"cannot download " + url + ": " + last_error_text()};
     }
     if (read == 0) return {};
-    if (read > sink.limit - sink.received) {
-      return Error{"the download from " + url + " is larger than its limit"};
+    if (!sink.take(buffer, read)) {
+      return Error{sink.over_limit ? "the download from " + url + " is larger than its limit"
+                                   : "cannot keep the download from " + url};
     }
-    sink.received += read;
-    if (!sink.write(buffer, read)) return Error{"cannot keep the download from " + url};
   }
 }
 
+}  // namespace
+
 // HTTPS requests verify the peer's certificate and its host name: no
 // security flag that would relax it is ever set.
-Status get(const std::string& first_url, Sink& sink) {
+Status http_get(const std::string& first_url, HttpBody& sink) {
   Handle session(WinHttpOpen(L"Vemra Tandem", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                              WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) return Error{"cannot start an HTTP request: " + last_error_text()};
@@ -201,34 +193,6 @@ Status get(const std::string& first_url, Sink& sink) {
     }
     return read_body(request.get(), shown, sink);
   }
-}
-
-}  // namespace
-
-Result<std::string> http_get_text(const std::string& url, std::uintmax_t size_limit) {
-  std::string body;
-  Sink sink{[&](const char* data, std::size_t size) {
-              body.append(data, size);
-              return true;
-            },
-            size_limit};
-  if (auto done = get(url, sink); !done) return done.error();
-  return body;
-}
-
-Status http_download_file(const std::string& url, const std::filesystem::path& file,
-                          std::uintmax_t size_limit) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) return Error{"cannot write " + win32::narrow(file.wstring())};
-  Sink sink{[&](const char* data, std::size_t size) {
-              out.write(data, static_cast<std::streamsize>(size));
-              return static_cast<bool>(out);
-            },
-            size_limit};
-  if (auto done = get(url, sink); !done) return done;
-  out.flush();
-  if (!out) return Error{"cannot write " + win32::narrow(file.wstring())};
-  return {};
 }
 
 }  // namespace vemra::os

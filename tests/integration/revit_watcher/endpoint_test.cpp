@@ -13,6 +13,7 @@
 #include "support/captured_stderr.hpp"
 #include "support/fake_desktop.hpp"
 #include "support/loopback_client.hpp"
+#include "support/row_name.hpp"
 #include "support/socket_errors.hpp"
 
 namespace vemra::revit_watcher {
@@ -73,20 +74,20 @@ std::string post(const std::string& host, const std::string& body,
          "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
-TEST(Endpoint, AnswersEachRequestAsTheTableSays) {
-  RunningEndpoint endpoint;
-  ASSERT_TRUE(endpoint.bound());
-  const std::string host = endpoint.host();
+struct RequestCase {
+  const char* name;
+  std::string request;
+  int status;
+  std::vector<std::string> sent;
+};
+
+// The requests to the endpoint at `host`, port `port`.
+std::vector<RequestCase> request_cases(const std::string& host, int port) {
   const std::string doc =
       R"({"event":"doc-opened","doc_title":"Casa.rvt","timestamp":"2026-03-14T09:26:53.000Z"})";
   const std::string smuggled =
       "POST /events/revit HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 1\r\n\r\n1";
-  struct Case {
-    const char* name;
-    std::string request;
-    int status;
-    std::vector<std::string> sent;
-  } const cases[] = {
+  return {
       {"a document event",
        post(host, doc),
        200,
@@ -120,26 +121,35 @@ TEST(Endpoint, AnswersEachRequestAsTheTableSays) {
        post(host, "1", "/events/revit", "POST", "Origin: http://x.test\r\n"),
        403,
        {}},
-      {"a rebound host name",
-       post("evil.example:" + std::to_string(endpoint.port()), "1"),
-       403,
-       {}},
+      {"a rebound host name", post("evil.example:" + std::to_string(port), "1"), 403, {}},
       {"a page's post whose body holds a request of its own",
        "POST /events/revit HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://x.test\r\n" +
            "Content-Length: " + std::to_string(smuggled.size()) + "\r\n\r\n" + smuggled,
        403,
        {}},
       {"localhost by name",
-       post("localhost:" + std::to_string(endpoint.port()), "2"),
+       post("localhost:" + std::to_string(port), "2"),
        200,
        {"vemra://revit-event 2"}},
   };
-  for (const auto& c : cases) {
-    const std::string answer = endpoint.exchange(c.request);
-    EXPECT_EQ(status_of(answer), c.status) << c.name << "\n" << answer;
-    EXPECT_EQ(endpoint.take_sent(), c.sent) << c.name;
-  }
 }
+
+class EndpointRequest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(EndpointRequest, IsAnsweredAsTheTableSays) {
+  RunningEndpoint endpoint;
+  ASSERT_TRUE(endpoint.bound());
+  const RequestCase c = request_cases(endpoint.host(), endpoint.port()).at(GetParam());
+  const std::string answer = endpoint.exchange(c.request);
+  EXPECT_EQ(status_of(answer), c.status) << c.name << "\n" << answer;
+  EXPECT_EQ(endpoint.take_sent(), c.sent) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Endpoint, EndpointRequest,
+                         ::testing::Range<std::size_t>(0, request_cases("", 0).size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           return vemra::testing::test_name(request_cases("", 0)[info.param].name);
+                         });
 
 TEST(Endpoint, AnswersCarryAnEmptyBodyAndTheServersDefaultHeaders) {
   RunningEndpoint endpoint;
@@ -312,29 +322,40 @@ std::string gzip_stored(const std::string& text) {
   return out + le32(crc32(text)) + le32(static_cast<std::uint32_t>(text.size()));
 }
 
-TEST(Endpoint, ReadsABodyWithAContentCodingAsTheBytesThatWereSent) {
+struct CodingCase {
+  const char* name;
+  const char* encoding;
+  bool gzipped;
+  int status;
+  bool sent;
+};
+
+class ContentCoding : public ::testing::TestWithParam<CodingCase> {};
+
+TEST_P(ContentCoding, TheBodyIsReadAsTheBytesThatWereSent) {
+  const CodingCase& c = GetParam();
   RunningEndpoint endpoint;
   const std::string doc = R"({"event":"doc-changed","doc_title":"Casa.rvt"})";
   const std::string sent_doc =
       R"(vemra://revit-event {"doc_title":"Casa.rvt","event":"doc-changed"})";
-  struct Case {
-    const char* encoding;
-    std::string body;
-    int status;
-    std::vector<std::string> sent;
-  } const cases[] = {
-      {"gzip", gzip_stored(doc), 400, {}}, {"deflate", gzip_stored(doc), 400, {}},
-      {"gzip", doc, 200, {sent_doc}},      {"br", doc, 200, {sent_doc}},
-      {"identity", doc, 200, {sent_doc}},  {"x-unknown", doc, 200, {sent_doc}},
-  };
-  for (const auto& c : cases) {
-    const std::string answer =
-        endpoint.exchange(post(endpoint.host(), c.body, "/events/revit", "POST",
-                               std::string("Content-Encoding: ") + c.encoding + "\r\n"));
-    EXPECT_EQ(status_of(answer), c.status) << c.encoding << "\n" << answer;
-    EXPECT_EQ(endpoint.take_sent(), c.sent) << c.encoding;
-  }
+  const std::string answer =
+      endpoint.exchange(post(endpoint.host(), c.gzipped ? gzip_stored(doc) : doc, "/events/revit",
+                             "POST", std::string("Content-Encoding: ") + c.encoding + "\r\n"));
+  EXPECT_EQ(status_of(answer), c.status) << c.encoding << "\n" << answer;
+  EXPECT_EQ(endpoint.take_sent(),
+            c.sent ? std::vector<std::string>{sent_doc} : std::vector<std::string>{})
+      << c.encoding;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Endpoint, ContentCoding,
+    ::testing::Values(CodingCase{"gzip body", "gzip", true, 400, false},
+                      CodingCase{"deflate with a gzip body", "deflate", true, 400, false},
+                      CodingCase{"gzip named over plain text", "gzip", false, 200, true},
+                      CodingCase{"br", "br", false, 200, true},
+                      CodingCase{"identity", "identity", false, 200, true},
+                      CodingCase{"unknown coding", "x-unknown", false, 200, true}),
+    vemra::testing::RowName{});
 
 TEST(Endpoint, RefusesADeclaredLengthOverTheBoundAtOnceSoTheSenderCannotHoldIt) {
   RunningEndpoint endpoint;
@@ -360,28 +381,41 @@ TEST(Endpoint, RefusesADeclaredLengthOverTheBoundAtOnceSoTheSenderCannotHoldIt) 
   EXPECT_EQ(endpoint.take_sent(), std::vector<std::string>{"vemra://revit-event 7"});
 }
 
-TEST(Endpoint, MatchesTheContinueExpectationInAnyLetterCase) {
+class ContinueExpectation : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ContinueExpectation, MatchesInAnyLetterCase) {
   RunningEndpoint endpoint;
-  for (const char* expectation : {"100-Continue", "100-CONTINUE", "100-continue"}) {
-    LoopbackClient client(endpoint.port());
-    client.send_bytes("POST /events/revit HTTP/1.1\r\nHost: " + endpoint.host() + "\r\nExpect: " +
-                      expectation + "\r\nContent-Length: 1\r\nConnection: close\r\n\r\n");
-    EXPECT_EQ(client.read_until("\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n") << expectation;
-    client.send_bytes("5");
-    EXPECT_EQ(status_of(client.read_to_end()), 200) << expectation;
-    EXPECT_EQ(endpoint.take_sent(), std::vector<std::string>{"vemra://revit-event 5"});
-  }
+  const char* expectation = GetParam();
+  LoopbackClient client(endpoint.port());
+  client.send_bytes("POST /events/revit HTTP/1.1\r\nHost: " + endpoint.host() + "\r\nExpect: " +
+                    expectation + "\r\nContent-Length: 1\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(client.read_until("\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n") << expectation;
+  client.send_bytes("5");
+  EXPECT_EQ(status_of(client.read_to_end()), 200) << expectation;
+  EXPECT_EQ(endpoint.take_sent(), std::vector<std::string>{"vemra://revit-event 5"});
 }
 
-TEST(Endpoint, AnswersATargetBeyondTheServersLengthLimitLikeAnyWrongOne) {
+INSTANTIATE_TEST_SUITE_P(Endpoint, ContinueExpectation,
+                         ::testing::Values("100-Continue", "100-CONTINUE", "100-continue"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return vemra::testing::test_name(info.param);
+                         });
+
+class LongTarget : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(LongTarget, BeyondTheServersLengthLimitIsAnsweredLikeAnyWrongOne) {
   RunningEndpoint endpoint;
-  for (std::size_t length : {8000u, 9000u, 70000u}) {
-    const std::string target = "/events/revit?" + std::string(length, 'x');
-    const std::string answer = endpoint.exchange(post(endpoint.host(), "1", target));
-    EXPECT_EQ(status_of(answer), 404) << length << "\n" << answer.substr(0, 200);
-  }
+  const std::size_t length = GetParam();
+  const std::string target = "/events/revit?" + std::string(length, 'x');
+  const std::string answer = endpoint.exchange(post(endpoint.host(), "1", target));
+  EXPECT_EQ(status_of(answer), 404) << length << "\n" << answer.substr(0, 200);
   EXPECT_TRUE(endpoint.take_sent().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Endpoint, LongTarget, ::testing::Values(8000u, 9000u, 70000u),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           return std::to_string(info.param) + "_bytes";
+                         });
 
 TEST(Endpoint, FailsToBindAPortThatIsTaken) {
   RunningEndpoint first;

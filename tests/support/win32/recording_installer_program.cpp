@@ -1,6 +1,7 @@
-// A stand-in installer: writes the arguments it was started with, one a line
-// in UTF-8, to the file beside itself named like it with ".args" added, then
-// ends. Usage: recording_installer.exe [ARGUMENT...]
+// A stand-in installer (version 0.4.3 in its resources): writes the
+// arguments it was started with, one a line in UTF-8, to the file beside
+// itself named like it with ".args" added, then ends.
+// Usage: recording_installer.exe [ARGUMENT...]
 #include <windows.h>
 
 #include <filesystem>

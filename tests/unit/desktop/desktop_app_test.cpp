@@ -18,158 +18,18 @@
 #include "support/eventually.hpp"
 #include "support/fake_desktop.hpp"
 #include "support/files.hpp"
+#include "support/recording_backend.hpp"
+#include "support/row_name.hpp"
 #include "support/user_data.hpp"
 
 namespace vemra::desktop {
 namespace {
 
 using testing::CallLog;
-
-class RecordingWindowControl final : public core::WindowControl {
- public:
-  explicit RecordingWindowControl(std::string label) : label_(std::move(label)) {}
-  std::string label() const override { return label_; }
-  core::WindowState state() override { return window_state; }
-  PhysicalPosition cursor_position() override { return {}; }
-  std::vector<core::MonitorInfo> monitors() override { return {}; }
-  std::optional<core::MonitorInfo> current_monitor() override { return std::nullopt; }
-  std::optional<core::MonitorInfo> primary_monitor() override { return std::nullopt; }
-
-  core::WindowState window_state;
-  bool pressed = false;
-  // What the window was asked to do.
-  CallLog moves;
-
- protected:
-  bool pointer_pressed() override { return pressed; }
-  void start_dragging_impl() override { moves.push_back("drag"); }
-  void toggle_maximize_impl() override { moves.push_back("toggle maximize"); }
-
- private:
-  std::string label_;
-};
-
-// A window whose page is the embedded one; the page functions called on it
-// are noted in the shared log.
-class RecordingWindow final : public BackendWindow {
- public:
-  RecordingWindow(const std::string& label, std::shared_ptr<CallLog> log)
-      : BackendWindow(label), control_(label), log_(std::move(log)) {}
-  Result<bool> is_visible() override { return false; }
-  Result<PhysicalSize> outer_size() override { return PhysicalSize{}; }
-  Status show() override { return {}; }
-  Status hide() override { return {}; }
-  Status focus() override { return {}; }
-  Status move(PhysicalPosition) override { return {}; }
-  Result<PhysicalRect> work_area_at(PhysicalPosition) override { return PhysicalRect{}; }
-  core::WindowControl& control() override { return control_; }
-  std::string page_url() override { return url; }
-  void call_page_function(const std::string& function, const std::string& argument,
-                          std::function<void()> done) override {
-    log_->push_back(label() + " " + function + " " + argument);
-    if (busy) {
-      unfinished.push_back(std::move(done));
-    } else {
-      done();
-    }
-  }
-  // The page runs what it was given and takes its calls at once again.
-  void catch_up() {
-    busy = false;
-    auto calls = std::move(unfinished);
-    unfinished.clear();
-    for (auto& done : calls) done();
-  }
-
-  std::string url = "tandem://localhost/index.html";
-  // A busy page leaves its calls unfinished until catch_up.
-  bool busy = false;
-  std::vector<std::function<void()>> unfinished;
-
- private:
-  RecordingWindowControl control_;
-  std::shared_ptr<CallLog> log_;
-};
-
-// A tray icon that notes the images it shows; the test plays the user's part.
-class RecordingTrayIcon final : public BackendTrayIcon {
- public:
-  RecordingTrayIcon(App& app, TrayIconSpec spec, std::shared_ptr<CallLog> log)
-      : BackendTrayIcon(app, std::move(spec)), log_(std::move(log)) {}
-  Status set_tooltip(const std::string&) override { return {}; }
-
-  void press(TrayEvent event) { report(std::move(event)); }
-  bool gesture_opens_menu(MenuGesture gesture) const { return opens_menu(gesture); }
-  void choose(const std::string& item) { menu_item_chosen(item); }
-
- protected:
-  Status set_image_impl(const Image& image) override {
-    log_->push_back("set_image " + testing::name_of(image));
-    return {};
-  }
-
- private:
-  std::shared_ptr<CallLog> log_;
-};
-
-class RecordingBackend final : public DesktopApp {
- public:
-  RecordingBackend(ApplicationBuilder builder, context::AppContext context)
-      : DesktopApp(std::move(builder), std::move(context)) {}
-
-  // Runs the work posted so far, and the work it posts in turn.
-  void run_posted() { posted_.run(); }
-  void message(const std::string& label, const std::string& text) { page_message(label, text); }
-  RecordingWindow& window(const std::string& label) { return *windows.at(label); }
-
-  std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
-  std::map<std::string, std::shared_ptr<RecordingWindow>> windows;
-  std::optional<std::string> fail_window;
-  std::string page_script;
-
- protected:
-  void post_impl(std::function<void()> task) override { posted_.post(std::move(task)); }
-  void run_loop_impl() override {
-    quit_ = false;
-    while (!quit_) run_posted();
-  }
-  void quit_loop_impl() override { quit_ = true; }
-  std::string message_channel_impl() const override { return "window.recordingChannel"; }
-  Result<std::shared_ptr<BackendWindow>> create_window_impl(const context::WindowConfig& config,
-                                                            const std::string& script,
-                                                            const std::string& url) override {
-    log->push_back("create_window " + config.label + " " + url);
-    if (fail_window) return Error{*fail_window};
-    page_script = script;
-    auto window = std::make_shared<RecordingWindow>(config.label, log);
-    windows[config.label] = window;
-    return std::shared_ptr<BackendWindow>(window);
-  }
-  Result<std::shared_ptr<BackendMenuItem>> create_menu_item_impl(
-      const MenuItemSpec& spec) override {
-    log->push_back("create_menu_item " + spec.id);
-    return std::make_shared<BackendMenuItem>(spec);
-  }
-  Result<std::shared_ptr<BackendMenu>> create_menu_impl(
-      const std::vector<std::shared_ptr<BackendMenuItem>>& items) override {
-    std::string line = "create_menu";
-    for (const auto& item : items) line.append(" ").append(item->id());
-    log->push_back(line);
-    return std::make_shared<BackendMenu>();
-  }
-  Result<std::shared_ptr<BackendTrayIcon>> create_tray_icon_impl(TrayIconSpec spec) override {
-    log->push_back("create_tray_icon " + spec.id);
-    return std::shared_ptr<BackendTrayIcon>(
-        std::make_shared<RecordingTrayIcon>(*this, std::move(spec), log));
-  }
-  Result<Image> load_image_file_impl(const std::filesystem::path& path) override {
-    return Error{"no image at " + path.generic_string()};
-  }
-
- private:
-  testing::PostedWork posted_;
-  bool quit_ = false;
-};
+using testing::RecordingBackend;
+using testing::RecordingTrayIcon;
+using testing::RecordingWindow;
+using testing::RecordingWindowControl;
 
 // A service that notes its start-up in the log, or fails it.
 class StartingService final : public Service {
@@ -255,26 +115,32 @@ TEST(DesktopApp, WhenTheLoopIsReadyCreatesTheStartUpWindowsThenRunsTheSetupHook)
   EXPECT_NE(f.app->page_script.find("var channel = (window.recordingChannel);"), std::string::npos);
 }
 
-TEST(DesktopAppDeathTest, AFailedStartUpWindowOrSetupHookEndsTheProcessWith101) {
+struct StartUpFailureCase {
+  const char* name;
+  std::optional<std::string> window_failure;
+  std::optional<std::string> hook_failure;
+  const char* report;
+};
+
+class StartUpFailureDeathTest : public ::testing::TestWithParam<StartUpFailureCase> {};
+
+TEST_P(StartUpFailureDeathTest, OfAWindowOrTheSetupHookEndsTheProcessWith101) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  struct Case {
-    const char* name;
-    std::optional<std::string> window_failure;
-    std::optional<std::string> hook_failure;
-    const char* report;
-  } const cases[] = {
-      {"window", "no display", std::nullopt, "Failed to setup app: no display"},
-      {"hook", std::nullopt, "no tray today",
-       "Failed to setup app: error encountered during setup hook: no tray today"},
-  };
-  for (const auto& c : cases) {
-    Fixture f([&](const AppHandle&) {
-      return c.hook_failure ? Status{Error{*c.hook_failure}} : Status{};
-    });
-    f.app->fail_window = c.window_failure;
-    EXPECT_EXIT(f.app->on_loop_ready(), ::testing::ExitedWithCode(101), c.report) << c.name;
-  }
+  const StartUpFailureCase& c = GetParam();
+  Fixture f(
+      [&](const AppHandle&) { return c.hook_failure ? Status{Error{*c.hook_failure}} : Status{}; });
+  f.app->fail_window = c.window_failure;
+  EXPECT_EXIT(f.app->on_loop_ready(), ::testing::ExitedWithCode(101), c.report) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    DesktopApp, StartUpFailureDeathTest,
+    ::testing::Values(StartUpFailureCase{"window", "no display", std::nullopt,
+                                         "Failed to setup app: no display"},
+                      StartUpFailureCase{"hook", std::nullopt, "no tray today",
+                                         "Failed to setup app: error encountered during setup "
+                                         "hook: no tray today"}),
+    vemra::testing::RowName{});
 
 TEST(DesktopAppDeathTest, TheLoopEndsTheProcessWithTheCodeGivenToExit) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -429,54 +295,60 @@ std::thread send_from_a_thread(Fixture& f, int events, std::size_t filler, std::
   });
 }
 
-TEST(DesktopApp, ASenderWaitsWhileAPageIsNotTakingItsEventsAndNoEventIsLost) {
-  struct Case {
-    const char* name;
-    std::size_t filler;  // bytes of text in each event
-    int events;
-    int sent_before_waiting;
-  } const cases[] = {
-      {"small events: as many as the budget counts", 0, 1000,
-       static_cast<int>(EventBudget::MAX_EVENTS)},
-      {"large events: as many as its bytes hold", 1000000, 10, 8},
-      {"an event larger than the whole budget: one at a time", 9 << 20, 2, 1},
-  };
-  for (const auto& c : cases) {
-    Fixture f;
-    listen_on_a_busy_panel(f);
-    std::atomic<int> sent = 0;
-    std::thread sender = send_from_a_thread(f, c.events, c.filler, sent);
-    // The main loop runs on, and the sender stops at the budget's bound.
-    EXPECT_TRUE(testing::eventually([&] {
-      f.app->run_posted();
-      return sent == c.sent_before_waiting;
-    })) << c.name
-        << ": " << sent;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    f.app->run_posted();
-    EXPECT_EQ(sent, c.sent_before_waiting) << c.name;
+struct WaitCase {
+  const char* name;
+  std::size_t filler;  // bytes of text in each event
+  int events;
+  int sent_before_waiting;
+};
 
-    // Once the page takes its events again, every one arrives, in order, once.
-    const bool all_run = testing::eventually(
-        [&] {
-          f.app->run_posted();
-          f.app->window("panel").catch_up();
-          f.app->run_posted();
-          return sent == c.events &&
-                 std::count_if(f.app->log->begin(), f.app->log->end(), is_page_event) == c.events;
-        },
-        std::chrono::seconds(10), std::chrono::milliseconds(1));
-    EXPECT_TRUE(all_run) << c.name;
-    if (!all_run) {
-      sender.detach();
-      return;
-    }
-    sender.join();
-    std::vector<int> expected(c.events);
-    std::iota(expected.begin(), expected.end(), 0);
-    EXPECT_EQ(event_numbers(*f.app->log), expected) << c.name;
+class SenderWaits : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(SenderWaits, WhileAPageIsNotTakingItsEventsAndNoEventIsLost) {
+  const WaitCase& c = GetParam();
+  Fixture f;
+  listen_on_a_busy_panel(f);
+  std::atomic<int> sent = 0;
+  std::thread sender = send_from_a_thread(f, c.events, c.filler, sent);
+  // The main loop runs on, and the sender stops at the budget's bound.
+  EXPECT_TRUE(testing::eventually([&] {
+    f.app->run_posted();
+    return sent == c.sent_before_waiting;
+  })) << c.name
+      << ": " << sent;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  f.app->run_posted();
+  EXPECT_EQ(sent, c.sent_before_waiting) << c.name;
+
+  // Once the page takes its events again, every one arrives, in order, once.
+  const bool all_run = testing::eventually(
+      [&] {
+        f.app->run_posted();
+        f.app->window("panel").catch_up();
+        f.app->run_posted();
+        return sent == c.events &&
+               std::count_if(f.app->log->begin(), f.app->log->end(), is_page_event) == c.events;
+      },
+      std::chrono::seconds(10), std::chrono::milliseconds(1));
+  EXPECT_TRUE(all_run) << c.name;
+  if (!all_run) {
+    sender.detach();
+    return;
   }
+  sender.join();
+  std::vector<int> expected(c.events);
+  std::iota(expected.begin(), expected.end(), 0);
+  EXPECT_EQ(event_numbers(*f.app->log), expected) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    DesktopApp, SenderWaits,
+    ::testing::Values(WaitCase{"small events: as many as the budget counts", 0, 1000,
+                               static_cast<int>(EventBudget::MAX_EVENTS)},
+                      WaitCase{"large events: as many as its bytes hold", 1000000, 10, 8},
+                      WaitCase{"an event larger than the whole budget: one at a time", 9 << 20, 2,
+                               1}),
+    vemra::testing::RowName{});
 
 TEST(DesktopApp, APageLoadThatGoesAwayReleasesTheSendersThatWaitedForIt) {
   Fixture f;
@@ -520,54 +392,78 @@ TEST(DesktopApp, AnAnswerReachesOnlyThePageLoadThatAsked) {
   EXPECT_EQ(f.app->log->size(), 2u) << f.app->log->back();
 }
 
-TEST(DesktopApp, RoutesAPagesCommandsOnlyFromItsOwnScriptAndPagesAndAnswersEveryCallWithAnId) {
+const std::string kLocal = "tandem://localhost/index.html";
+const Json kEmit = Json{{"event", "x"}};
+
+struct RouteCase {
+  const char* name;
+  std::string url;
+  std::string label;
+  // The message, made with the page script's key.
+  std::string (*message)(const RecordingBackend&);
+  std::optional<std::string> answered;
+};
+
+class PageRoutes : public ::testing::TestWithParam<RouteCase> {};
+
+TEST_P(PageRoutes, CommandsOnlyFromItsOwnScriptAndPagesAndAnswersEveryCallWithAnId) {
+  const RouteCase& c = GetParam();
   Fixture f;
   f.app->on_loop_ready();
   f.app->message("panel", page_started(*f.app));
   const std::string answer = std::string("panel ") + PAGE_ANSWER_FUNCTION + " ";
-  const std::string key = key_of(f.app->page_script);
-  const std::string local = "tandem://localhost/index.html";
-  const Json emit = Json{{"event", "x"}};
-  std::string not_json = call(*f.app, 4, "nope");
-  not_json.replace(not_json.find('\n') + 1, std::string::npos, "{");
-  struct Case {
-    const char* name;
-    std::string url;
-    std::string label;
-    std::string message;
-    std::optional<std::string> answered;
-  } const cases[] = {
-      {"a granted command", local, "panel", call(*f.app, 1, "plugin:event|emit", emit),
-       R"({"page":"load-1","id":1,"ok":true,"value":null})"},
-      {"a foreign page", "https://example.test/", "panel",
-       call(*f.app, 2, "plugin:event|emit", emit),
-       R"({"page":"load-1","id":2,"ok":false,"value":"Command plugin:event|emit not allowed by ACL"})"},
-      {"a name nobody handles", local, "panel", call(*f.app, 3, "nope"),
-       R"({"page":"load-1","id":3,"ok":false,"value":"command nope not found"})"},
-      {"arguments that are not JSON", local, "panel", not_json,
-       R"({"page":"load-1","id":4,"ok":false,"value":"the arguments of command nope are not JSON"})"},
-      {"no id", local, "panel", R"({"key":")" + key + R"(","page":"load-1","cmd":"nope"})",
-       std::nullopt},
-      {"not json", local, "panel", "{", std::nullopt},
-      {"without the key", local, "panel", R"({"id":5,"cmd":"plugin:event|emit"})", std::nullopt},
-      {"with another key", local, "panel",
-       page_message_text(key + "0", "load-1", 6, "plugin:event|emit", emit), std::nullopt},
-      {"from a page load that is gone", local, "panel",
-       call(*f.app, 7, "plugin:event|emit", emit, "load-0"), std::nullopt},
-      {"a window the app does not have", local, "other", call(*f.app, 8, "nope"), std::nullopt},
-  };
-  for (const auto& c : cases) {
-    f.app->window("panel").url = c.url;
-    f.app->log->clear();
-    f.app->message(c.label, c.message);
-    f.app->run_posted();
-    if (c.answered) {
-      EXPECT_EQ(*f.app->log, (CallLog{answer + *c.answered})) << c.name;
-    } else {
-      EXPECT_TRUE(f.app->log->empty()) << c.name;
-    }
+  f.app->window("panel").url = c.url;
+  f.app->log->clear();
+  f.app->message(c.label, c.message(*f.app));
+  f.app->run_posted();
+  if (c.answered) {
+    EXPECT_EQ(*f.app->log, (CallLog{answer + *c.answered})) << c.name;
+  } else {
+    EXPECT_TRUE(f.app->log->empty()) << c.name;
   }
 }
+
+const RouteCase kRouteCases[] = {
+    {"a granted command", kLocal, "panel",
+     [](const RecordingBackend& a) { return call(a, 1, "plugin:event|emit", kEmit); },
+     R"({"page":"load-1","id":1,"ok":true,"value":null})"},
+    {"a foreign page", "https://example.test/", "panel",
+     [](const RecordingBackend& a) { return call(a, 2, "plugin:event|emit", kEmit); },
+     R"({"page":"load-1","id":2,"ok":false,"value":"Command plugin:event|emit not allowed by ACL"})"},
+    {"a name nobody handles", kLocal, "panel",
+     [](const RecordingBackend& a) { return call(a, 3, "nope"); },
+     R"({"page":"load-1","id":3,"ok":false,"value":"command nope not found"})"},
+    {"arguments that are not JSON", kLocal, "panel",
+     [](const RecordingBackend& a) {
+       std::string not_json = call(a, 4, "nope");
+       return not_json.replace(not_json.find('\n') + 1, std::string::npos, "{");
+     },
+     R"({"page":"load-1","id":4,"ok":false,"value":"the arguments of command nope are not JSON"})"},
+    {"no id", kLocal, "panel",
+     [](const RecordingBackend& a) {
+       return R"({"key":")" + key_of(a.page_script) + R"(","page":"load-1","cmd":"nope"})";
+     },
+     std::nullopt},
+    {"not json", kLocal, "panel", [](const RecordingBackend&) { return std::string("{"); },
+     std::nullopt},
+    {"without the key", kLocal, "panel",
+     [](const RecordingBackend&) { return std::string(R"({"id":5,"cmd":"plugin:event|emit"})"); },
+     std::nullopt},
+    {"with another key", kLocal, "panel",
+     [](const RecordingBackend& a) {
+       return page_message_text(key_of(a.page_script) + "0", "load-1", 6, "plugin:event|emit",
+                                kEmit);
+     },
+     std::nullopt},
+    {"from a page load that is gone", kLocal, "panel",
+     [](const RecordingBackend& a) { return call(a, 7, "plugin:event|emit", kEmit, "load-0"); },
+     std::nullopt},
+    {"a window the app does not have", kLocal, "other",
+     [](const RecordingBackend& a) { return call(a, 8, "nope"); }, std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(DesktopApp, PageRoutes, ::testing::ValuesIn(kRouteCases),
+                         vemra::testing::RowName{});
 
 TEST(DesktopApp, EachWindowsPageScriptGetsAKeyOfItsOwn) {
   Fixture first;
@@ -603,11 +499,6 @@ std::shared_ptr<MenuItem> item_of(RecordingBackend& app, const std::string& id) 
   auto item = app.create_menu_item({id, id, true, std::nullopt});
   EXPECT_TRUE(item) << id;
   return item ? item.value() : nullptr;
-}
-
-template <class Case>
-std::string case_name(const ::testing::TestParamInfo<Case>& info) {
-  return info.param.name;
 }
 
 // Where the item offered to a new menu comes from.
@@ -662,7 +553,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "the menu item \"open\" already belongs to a menu"},
                       MenuItemCase{"item_whose_menu_is_gone", ItemFrom::a_menu_that_is_gone,
                                    std::nullopt}),
-    case_name<MenuItemCase>);
+    vemra::testing::RowName{});
 
 enum class MenuFrom { none, another_kind, another_application };
 
@@ -706,7 +597,7 @@ INSTANTIATE_TEST_SUITE_P(
         TrayRefusalCase{
             "menu_of_another_application", testing::image_named("icons/tray/normal.png"),
             MenuFrom::another_application, "the tray menu was not made by this application"}),
-    case_name<TrayRefusalCase>);
+    vemra::testing::RowName{});
 
 TEST(DesktopApp, ATrayIconShowsOnlyANewImageWithPixels) {
   Fixture f;
@@ -755,7 +646,7 @@ INSTANTIATE_TEST_SUITE_P(
         GestureCase{"primary_menu_on_left_click", true, true, MenuGesture::primary, true},
         GestureCase{"secondary_without_a_menu", false, true, MenuGesture::secondary, false},
         GestureCase{"primary_without_a_menu", false, true, MenuGesture::primary, false}),
-    case_name<GestureCase>);
+    vemra::testing::RowName{});
 
 TEST(DesktopApp, ATrayIconsEventsAndMenuChoicesReachItsHandlersWithItsId) {
   Fixture f;
@@ -812,7 +703,7 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"page":"load-1","id":1,"ok":false,"value":"no pointer press to drag the window with"})",
             {}},
         DragCase{"a_press", true, R"({"page":"load-1","id":1,"ok":true,"value":null})", {"drag"}}),
-    case_name<DragCase>);
+    vemra::testing::RowName{});
 
 struct MaximizeCase {
   const char* name;
@@ -839,7 +730,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MaximizeCase{"resizable_and_maximizable", true, true, {"toggle maximize"}},
                       MaximizeCase{"not_resizable", false, true, {}},
                       MaximizeCase{"not_maximizable", true, false, {}}),
-    case_name<MaximizeCase>);
+    vemra::testing::RowName{});
 
 // A link the page opens in a new window, and an address the program itself
 // opens (the tray menu's web office), are launched by the opener service on

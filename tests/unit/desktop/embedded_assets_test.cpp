@@ -9,6 +9,7 @@
 #include "context/embedded_assets.hpp"
 #include "desktop/decoded_assets.hpp"
 #include "desktop/embedded_assets.hpp"
+#include "support/row_name.hpp"
 
 namespace vemra::desktop {
 namespace {
@@ -55,10 +56,29 @@ TEST(EmbeddedAssets, PageRefersToTheEmbeddedScriptAndSheet) {
   EXPECT_NE(html.find("<div id=\"root\"></div>"), std::string::npos);
 }
 
-TEST(EmbeddedAssets, UnknownPathsServeNothingAndTheRootServesThePage) {
-  for (const char* path : {"/missing.js", "/assets/", "index.html", "/INDEX.HTML"}) {
-    EXPECT_FALSE(serve_embedded_asset(assets(), path).has_value()) << path;
-  }
+struct UnknownPathCase {
+  const char* name;
+  const char* path;
+};
+
+const UnknownPathCase kUnknownPaths[] = {
+    {"a file that is not there", "/missing.js"},
+    {"a folder", "/assets/"},
+    {"no leading slash", "index.html"},
+    {"another letter case", "/INDEX.HTML"},
+};
+
+class UnknownAssetPath : public ::testing::TestWithParam<UnknownPathCase> {};
+
+TEST_P(UnknownAssetPath, ServesNothing) {
+  const char* path = GetParam().path;
+  EXPECT_FALSE(serve_embedded_asset(assets(), path).has_value()) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(EmbeddedAssets, UnknownAssetPath, ::testing::ValuesIn(kUnknownPaths),
+                         vemra::testing::RowName{});
+
+TEST(EmbeddedAssets, TheRootServesThePage) {
   auto root = serve_embedded_asset(assets(), "/");
   ASSERT_TRUE(root.has_value());
   EXPECT_EQ(root->content_type, "text/html");

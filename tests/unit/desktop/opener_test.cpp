@@ -8,6 +8,7 @@
 #include "context/app_context.hpp"
 #include "desktop/browser_opener.hpp"
 #include "desktop/services/services.hpp"
+#include "support/row_name.hpp"
 
 namespace vemra::desktop::services {
 namespace {
@@ -97,15 +98,32 @@ TEST_F(OpenerServiceTest, LinksOpenedInTheBrowserQueueOnTheSameLauncher) {
   for (const auto& thread : launcher_->threads) EXPECT_NE(thread, std::this_thread::get_id());
 }
 
-TEST_F(OpenerServiceTest, RefusalsAnswerAtOnceAndLaunchNothing) {
+struct RefusedUrlCase {
+  const char* name;
+  const char* url;
+};
+
+class OpenerRefusal : public OpenerServiceTest,
+                      public ::testing::WithParamInterface<RefusedUrlCase> {};
+
+TEST_P(OpenerRefusal, AnswersAtOnceAndLaunchesNothing) {
   launcher_->release.set_value();
-  for (const char* url : {"file:///etc/passwd", "https://", "https://x/a b"}) {
-    auto answer = open({{"url", url}});
-    ASSERT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::ready) << url;
-    Answer done = answer.get();
-    EXPECT_FALSE(done.ok) << url;
-    EXPECT_EQ(done.value, not_allowed_to_open_text(url, std::nullopt));
-  }
+  const char* url = GetParam().url;
+  auto answer = open({{"url", url}});
+  ASSERT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::ready) << url;
+  Answer done = answer.get();
+  EXPECT_FALSE(done.ok) << url;
+  EXPECT_EQ(done.value, not_allowed_to_open_text(url, std::nullopt));
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenerServiceTest, OpenerRefusal,
+                         ::testing::Values(RefusedUrlCase{"a file", "file:///etc/passwd"},
+                                           RefusedUrlCase{"no host", "https://"},
+                                           RefusedUrlCase{"a space in the path", "https://x/a b"}),
+                         vemra::testing::RowName{});
+
+TEST_F(OpenerServiceTest, RefusesABrowserNamedByThePage) {
+  launcher_->release.set_value();
   Answer named = open({{"url", "https://x"}, {"with", "firefox"}}).get();
   EXPECT_FALSE(named.ok);
 }

@@ -5,6 +5,7 @@
 #include "context/app_context.hpp"
 #include "desktop/command_router.hpp"
 #include "desktop/permission.hpp"
+#include "support/row_name.hpp"
 
 namespace vemra::desktop {
 namespace {
@@ -34,6 +35,7 @@ TEST(PanelCapability, GrantsTheResolvedCommandsByService) {
 }
 
 struct CheckCase {
+  const char* name;
   const char* command;
   const char* window;
   bool local;
@@ -49,18 +51,20 @@ TEST_P(PermissionCheck, FollowsTableWindowAndContext) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bridge, PermissionCheck,
-    ::testing::Values(CheckCase{"plugin:store|load", "panel", true, true},
-                      CheckCase{"plugin:window|start_dragging", "panel", true, true},
-                      CheckCase{"plugin:window|internal_toggle_maximize", "panel", true, true},
-                      CheckCase{"plugin:updater|download_and_install", "panel", true, true},
-                      CheckCase{"plugin:window|set_position", "panel", true, false},
-                      CheckCase{"plugin:window|show", "panel", true, false},
-                      CheckCase{"plugin:opener|open_path", "panel", true, false},
-                      CheckCase{"plugin:store|load", "panel2", true, false},
-                      CheckCase{"plugin:store|load", "Panel", true, false},
-                      CheckCase{"plugin:store|load", "panel", false, false},
-                      CheckCase{"plugin:store|load ", "panel", true, false},
-                      CheckCase{"store|load", "panel", true, false}));
+    ::testing::Values(
+        CheckCase{"granted command", "plugin:store|load", "panel", true, true},
+        CheckCase{"dragging", "plugin:window|start_dragging", "panel", true, true},
+        CheckCase{"maximize toggle", "plugin:window|internal_toggle_maximize", "panel", true, true},
+        CheckCase{"update install", "plugin:updater|download_and_install", "panel", true, true},
+        CheckCase{"position not granted", "plugin:window|set_position", "panel", true, false},
+        CheckCase{"show not granted", "plugin:window|show", "panel", true, false},
+        CheckCase{"path opening not granted", "plugin:opener|open_path", "panel", true, false},
+        CheckCase{"other window", "plugin:store|load", "panel2", true, false},
+        CheckCase{"window in another case", "plugin:store|load", "Panel", true, false},
+        CheckCase{"foreign page", "plugin:store|load", "panel", false, false},
+        CheckCase{"trailing space", "plugin:store|load ", "panel", true, false},
+        CheckCase{"no plugin prefix", "store|load", "panel", true, false}),
+    vemra::testing::RowName{});
 
 struct ScopeCase {
   const char* name;

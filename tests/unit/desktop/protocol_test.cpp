@@ -11,6 +11,7 @@
 #include "desktop/json_text.hpp"
 #include "desktop/page_listeners.hpp"
 #include "desktop/page_outbox.hpp"
+#include "support/row_name.hpp"
 
 namespace vemra::desktop {
 namespace {
@@ -30,71 +31,102 @@ TEST(PageMessage, ReadsKeyPageIdCommandAndArguments) {
   EXPECT_EQ(without_args->args.value(), Json::object());
 }
 
-TEST(PageMessage, WithoutAReadableHeadIsNotAnswered) {
-  for (const char* text :
-       {"", "[]", "{", R"({"cmd":"x"})", R"({"id":"1","cmd":"x"})", R"({"id":1,"cmd":3})",
-        R"({"id":1.5,"cmd":"x"})", R"({"id":1,"cmd":"x","k":[[]]})"}) {
-    EXPECT_FALSE(parse_page_message(text)) << text;
-  }
+struct UnreadableCase {
+  const char* name;
+  const char* text;
+};
+
+class UnreadableHead : public ::testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(UnreadableHead, IsNotAnswered) {
+  const char* text = GetParam().text;
+  EXPECT_FALSE(parse_page_message(text)) << text;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PageMessage, UnreadableHead,
+    ::testing::Values(UnreadableCase{"empty", ""}, UnreadableCase{"array", "[]"},
+                      UnreadableCase{"cut object", "{"}, UnreadableCase{"no id", R"({"cmd":"x"})"},
+                      UnreadableCase{"id a text", R"({"id":"1","cmd":"x"})"},
+                      UnreadableCase{"command a number", R"({"id":1,"cmd":3})"},
+                      UnreadableCase{"id a fraction", R"({"id":1.5,"cmd":"x"})"},
+                      UnreadableCase{"nested value in the head", R"({"id":1,"cmd":"x","k":[[]]})"}),
+    vemra::testing::RowName{});
+
+struct ArgumentsCase {
+  const char* name;
+  std::string args;
+  std::optional<Json> read;
+  std::string error;
+};
+
+class PageArguments : public ::testing::TestWithParam<ArgumentsCase> {};
+
+const std::string kHead = R"({"key":"k","page":"p","id":1,"cmd":"c"})";
 
 // A call whose head is readable is answered, with its arguments or with why not.
-TEST(PageMessage, ArgumentsTheReaderCannotTakeBecomeTheCallsError) {
-  const std::string head = R"({"key":"k","page":"p","id":1,"cmd":"c"})";
-  const std::string deep = std::string(127, '[') + std::string(127, ']');
-  const std::string longest(MAX_PAGE_MESSAGE_BYTES - head.size() - 3, 'x');
-  struct Case {
-    const char* name;
-    std::string args;
-    std::optional<Json> read;
-    std::string error;
-  } const cases[] = {
-      {"127 levels", deep, Json::parse(deep), ""},
-      {"128 levels", "[" + deep + "]", std::nullopt,
-       "a page message may nest arrays and objects at most 127 deep"},
-      {"brackets inside a text", R"({"t":")" + std::string(300, '[') + R"("})",
-       Json{{"t", std::string(300, '[')}}, ""},
-      {"not JSON", "{", std::nullopt, "the arguments of command c are not JSON"},
-      {"null", "null", Json::object(), ""},
-      {"just under the size bound", Json(longest).dump(), Json(longest), ""},
-      {"over the size bound", Json(longest + "x").dump(), std::nullopt,
-       "the message of command c is larger than 1048576 bytes"},
-  };
-  for (const auto& c : cases) {
-    auto message = parse_page_message(head + "\n" + c.args);
-    ASSERT_TRUE(message) << c.name;
-    if (c.read) {
-      ASSERT_TRUE(message->args) << c.name << ": " << message->args.error().message;
-      EXPECT_EQ(message->args.value(), *c.read) << c.name;
-    } else {
-      ASSERT_FALSE(message->args) << c.name;
-      EXPECT_EQ(message->args.error().message, c.error) << c.name;
-    }
+TEST_P(PageArguments, TheReaderCannotTakeBecomeTheCallsError) {
+  const ArgumentsCase& c = GetParam();
+  auto message = parse_page_message(kHead + "\n" + c.args);
+  ASSERT_TRUE(message) << c.name;
+  if (c.read) {
+    ASSERT_TRUE(message->args) << c.name << ": " << message->args.error().message;
+    EXPECT_EQ(message->args.value(), *c.read) << c.name;
+  } else {
+    ASSERT_FALSE(message->args) << c.name;
+    EXPECT_EQ(message->args.error().message, c.error) << c.name;
   }
 }
 
-TEST(JsonText, LoneSurrogateEscapesBecomeReplacementCharacters) {
-  struct Case {
-    const char* text;
-    const char* repaired;
-  } const cases[] = {
-      {R"(["\ud83c"])", R"(["\ufffd"])"},
-      {R"(["\uDF4E"])", R"(["\ufffd"])"},
-      {R"(["a\ud83c\ud83c\udf4e"])", R"(["a\ufffd\ud83c\udf4e"])"},
-      {R"(["\udf4e\ud83c"])", R"(["\ufffd\ufffd"])"},
-      {R"(["\ud83c\udf4e"])", R"(["\ud83c\udf4e"])"},
-      {R"(["\\ud83c"])", R"(["\\ud83c"])"},
-      {R"(["\ud83c\n"])", R"(["\ufffd\n"])"},
-      {R"({"\ud83c": 1})", R"({"\ufffd": 1})"},
-      {R"(["\u00e7"])", R"(["\u00e7"])"},
-  };
-  for (const auto& c : cases) {
-    auto repaired = repair_json_text(c.text, MAX_PAGE_MESSAGE_NESTING);
-    ASSERT_TRUE(repaired) << c.text;
-    EXPECT_EQ(repaired.value(), c.repaired) << c.text;
-    EXPECT_FALSE(Json::parse(repaired.value(), nullptr, false).is_discarded()) << c.text;
-  }
+const std::string kDeep = std::string(127, '[') + std::string(127, ']');
+const std::string kLongest(MAX_PAGE_MESSAGE_BYTES - kHead.size() - 3, 'x');
+
+const ArgumentsCase kArgumentsCases[] = {
+    {"127 levels", kDeep, Json::parse(kDeep), ""},
+    {"128 levels", "[" + kDeep + "]", std::nullopt,
+     "a page message may nest arrays and objects at most 127 deep"},
+    {"brackets inside a text", R"({"t":")" + std::string(300, '[') + R"("})",
+     Json{{"t", std::string(300, '[')}}, ""},
+    {"not JSON", "{", std::nullopt, "the arguments of command c are not JSON"},
+    {"null", "null", Json::object(), ""},
+    {"just under the size bound", Json(kLongest).dump(), Json(kLongest), ""},
+    {"over the size bound", Json(kLongest + "x").dump(), std::nullopt,
+     "the message of command c is larger than 1048576 bytes"},
+};
+
+INSTANTIATE_TEST_SUITE_P(PageMessage, PageArguments, ::testing::ValuesIn(kArgumentsCases),
+                         vemra::testing::RowName{});
+
+struct RepairCase {
+  const char* name;
+  const char* text;
+  const char* repaired;
+};
+
+class LoneSurrogate : public ::testing::TestWithParam<RepairCase> {};
+
+TEST_P(LoneSurrogate, EscapesBecomeReplacementCharacters) {
+  const RepairCase& c = GetParam();
+  auto repaired = repair_json_text(c.text, MAX_PAGE_MESSAGE_NESTING);
+  ASSERT_TRUE(repaired) << c.text;
+  EXPECT_EQ(repaired.value(), c.repaired) << c.text;
+  EXPECT_FALSE(Json::parse(repaired.value(), nullptr, false).is_discarded()) << c.text;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    JsonText, LoneSurrogate,
+    ::testing::Values(RepairCase{"high alone", R"(["\ud83c"])", R"(["\ufffd"])"},
+                      RepairCase{"low alone in upper case", R"(["\uDF4E"])", R"(["\ufffd"])"},
+                      RepairCase{"high before a pair", R"(["a\ud83c\ud83c\udf4e"])",
+                                 R"(["a\ufffd\ud83c\udf4e"])"},
+                      RepairCase{"low then high", R"(["\udf4e\ud83c"])", R"(["\ufffd\ufffd"])"},
+                      RepairCase{"a pair is kept", R"(["\ud83c\udf4e"])", R"(["\ud83c\udf4e"])"},
+                      RepairCase{"escaped backslash is no escape", R"(["\\ud83c"])",
+                                 R"(["\\ud83c"])"},
+                      RepairCase{"high before an escape", R"(["\ud83c\n"])", R"(["\ufffd\n"])"},
+                      RepairCase{"in a key", R"({"\ud83c": 1})", R"({"\ufffd": 1})"},
+                      RepairCase{"other escapes are kept", R"(["\u00e7"])", R"(["\u00e7"])"}),
+    vemra::testing::RowName{});
 
 // Built with append: GCC 12 at -O3 reports a false -Wrestrict for "literal" + std::string.
 std::string numbered(char prefix, int n) {

@@ -14,6 +14,7 @@
 #include "support/eventually.hpp"
 #include "support/fake_desktop.hpp"
 #include "support/files.hpp"
+#include "support/row_name.hpp"
 #include "support/user_data.hpp"
 
 namespace vemra::desktop::services {
@@ -24,6 +25,7 @@ using vemra::testing::TempFolder;
 using vemra::testing::write_text;
 
 struct PathCase {
+  const char* label;
   const char* name;
   bool ok;
 };
@@ -46,16 +48,25 @@ const std::string kTemporaryName = os::temporary_file_of("session.dat", 12, 3).f
 
 INSTANTIATE_TEST_SUITE_P(
     Bridge, StoreNames,
-    ::testing::Values(PathCase{"session.dat", true}, PathCase{".hidden", true},
-                      PathCase{"...dat", true}, PathCase{kLongestName.c_str(), true},
-                      PathCase{kTooLongName.c_str(), false}, PathCase{"./dup.dat", false},
-                      PathCase{kTemporaryName.c_str(), false}, PathCase{"a.tmp-x-1", true},
-                      PathCase{"a.tmp-", true}, PathCase{".tmp-1-2", true},
-                      PathCase{"a/b.json", false}, PathCase{"a\\b.json", false},
-                      PathCase{"session.dat:stream", false}, PathCase{"C:session.dat", false},
-                      PathCase{".", false}, PathCase{"..", false}, PathCase{"", false},
-                      PathCase{"/etc/passwd", false}, PathCase{"../other/session.dat", false},
-                      PathCase{"a/", false}));
+    ::testing::Values(
+        PathCase{"plain name", "session.dat", true}, PathCase{"hidden name", ".hidden", true},
+        PathCase{"dots before the extension", "...dat", true},
+        PathCase{"longest name", kLongestName.c_str(), true},
+        PathCase{"name over the longest", kTooLongName.c_str(), false},
+        PathCase{"dot slash before", "./dup.dat", false},
+        PathCase{"temporary file of a save", kTemporaryName.c_str(), false},
+        PathCase{"like a temporary file", "a.tmp-x-1", true},
+        PathCase{"temporary prefix alone", "a.tmp-", true},
+        PathCase{"hidden temporary look", ".tmp-1-2", true}, PathCase{"slash", "a/b.json", false},
+        PathCase{"backslash", "a\\b.json", false}, PathCase{"stream", "session.dat:stream", false},
+        PathCase{"drive", "C:session.dat", false}, PathCase{"dot", ".", false},
+        PathCase{"dot dot", "..", false}, PathCase{"empty", "", false},
+        PathCase{"absolute path", "/etc/passwd", false},
+        PathCase{"climbing path", "../other/session.dat", false},
+        PathCase{"trailing slash", "a/", false}),
+    [](const ::testing::TestParamInfo<PathCase>& info) {
+      return vemra::testing::test_name(info.param.label);
+    });
 
 TEST(StoreFile, MissingFileIsAnEmptyStore) {
   TempFolder dir;
@@ -77,45 +88,53 @@ struct ReadCase {
   bool kept;
 };
 
+class StoreDocument : public ::testing::TestWithParam<ReadCase> {};
+
 // What a page may send nests at most 127 deep; anything deeper would overflow
 // the stack when it is parsed, copied or saved, so it is treated as corrupt.
-TEST(StoreFile, DocumentsThatCannotBeKeptAreMovedAsideNeverDeleted) {
-  const std::string deep_string = "{\"k\": \"" + std::string(200, '[') + "\"}";
-  const std::vector<ReadCase> cases = {
-      {"an object saved indented by an earlier version", "{\n  \"a\": {\n    \"b\": 1\n  }\n}\n",
-       true},
-      {"127 levels, as deep as a page may send", nested_document(127), true},
-      {"brackets inside a string", deep_string, true},
-      {"a cut document", "{\"a\": ", false},
-      {"an empty file", "", false},
-      {"an array", "[1,2]", false},
-      {"a string", "\"text\"", false},
-      {"bytes that are not UTF-8", "\xff\xfe", false},
-      {"128 levels", nested_document(128), false},
-      {"50,000 levels", nested_document(50000), false},
-  };
-  for (const auto& c : cases) {
-    TempFolder dir;
-    write_text(dir.path() / "session.dat", c.content);
-    vemra::testing::CapturedStderr stderr_text;
-    auto read = read_store_file(dir.path() / "session.dat");
-    const std::string said = stderr_text.text();
-    ASSERT_TRUE(read) << c.what << ": " << read.error().message;
-    if (c.kept) {
-      EXPECT_EQ(read.value().document, Json::parse(c.content)) << c.what;
-      EXPECT_FALSE(read.value().moved_aside) << c.what;
-      EXPECT_EQ(said, "") << c.what;
-      continue;
-    }
-    EXPECT_EQ(read.value().document, Json::object()) << c.what;
-    ASSERT_TRUE(read.value().moved_aside) << c.what;
-    EXPECT_EQ(read_text(*read.value().moved_aside), c.content) << c.what;
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "session.dat")) << c.what;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": " << said;
-    EXPECT_NE(said.find(read.value().moved_aside->string()), std::string::npos)
-        << c.what << ": " << said;
+TEST_P(StoreDocument, ThatCannotBeKeptIsMovedAsideNeverDeleted) {
+  const ReadCase& c = GetParam();
+  TempFolder dir;
+  write_text(dir.path() / "session.dat", c.content);
+  vemra::testing::CapturedStderr stderr_text;
+  auto read = read_store_file(dir.path() / "session.dat");
+  const std::string said = stderr_text.text();
+  ASSERT_TRUE(read) << c.what << ": " << read.error().message;
+  if (c.kept) {
+    EXPECT_EQ(read.value().document, Json::parse(c.content)) << c.what;
+    EXPECT_FALSE(read.value().moved_aside) << c.what;
+    EXPECT_EQ(said, "") << c.what;
+    return;
   }
+  EXPECT_EQ(read.value().document, Json::object()) << c.what;
+  ASSERT_TRUE(read.value().moved_aside) << c.what;
+  EXPECT_EQ(read_text(*read.value().moved_aside), c.content) << c.what;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "session.dat")) << c.what;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": " << said;
+  EXPECT_NE(said.find(read.value().moved_aside->string()), std::string::npos)
+      << c.what << ": " << said;
 }
+
+const std::string kDeepString = "{\"k\": \"" + std::string(200, '[') + "\"}";
+
+const ReadCase kReadCases[] = {
+    {"an object saved indented by an earlier version", "{\n  \"a\": {\n    \"b\": 1\n  }\n}\n",
+     true},
+    {"127 levels, as deep as a page may send", nested_document(127), true},
+    {"brackets inside a string", kDeepString, true},
+    {"a cut document", "{\"a\": ", false},
+    {"an empty file", "", false},
+    {"an array", "[1,2]", false},
+    {"a string", "\"text\"", false},
+    {"bytes that are not UTF-8", "\xff\xfe", false},
+    {"128 levels", nested_document(128), false},
+    {"50,000 levels", nested_document(50000), false},
+};
+
+INSTANTIATE_TEST_SUITE_P(StoreFile, StoreDocument, ::testing::ValuesIn(kReadCases),
+                         [](const ::testing::TestParamInfo<ReadCase>& info) {
+                           return vemra::testing::test_name(info.param.what);
+                         });
 
 TEST(StoreFile, SavedCompactWithALineBreak) {
   EXPECT_EQ(store_file_text(Json::parse(R"({"a": {"b": [1, "é"]}, "c": null})")),

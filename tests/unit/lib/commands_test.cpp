@@ -4,6 +4,7 @@
 
 #include "support/fake_credentials.hpp"
 #include "support/fake_desktop.hpp"
+#include "support/row_name.hpp"
 
 namespace vemra::shell {
 namespace {
@@ -40,61 +41,88 @@ std::string invalid(const std::string& command, const std::string& key) {
   return "invalid args `" + key + "` for command `" + command + "`";
 }
 
-TEST(DispatchCommand, LeavesEveryOtherNameUnansweredToTheShell) {
+struct OtherNameCase {
+  const char* name;
+  const char* command;
+};
+
+class DispatchOtherName : public ::testing::TestWithParam<OtherNameCase> {};
+
+TEST_P(DispatchOtherName, IsLeftUnansweredToTheShell) {
+  const char* name = GetParam().command;
   Fixture f;
-  for (const char* name :
-       {"Show_panel", "show_panel ", " keychain_get", "SET_TRAY_ICON", "keychain", "quit", ""}) {
-    EXPECT_FALSE(f.call(name)) << name;
-    EXPECT_FALSE(f.answer.answered) << name;
-  }
+  EXPECT_FALSE(f.call(name)) << name;
+  EXPECT_FALSE(f.answer.answered) << name;
 }
 
-TEST(DispatchCommand, RejectsAMissingOrIllTypedArgumentNamingKeyAndCommand) {
-  struct Case {
-    const char* command;
-    Json args;
-    const char* key;
-  };
-  const Case cases[] = {
-      {"keychain_get", Json::object(), "key"},
-      {"keychain_get", {{"key", 7}}, "key"},
-      {"keychain_set", {{"key", "k"}}, "value"},
-      {"keychain_set", Json::object(), "key"},  // the first one missing is named
-      {"keychain_get", Json::array(), "key"},
-      {"keychain_set", {{"value", "v"}}, "key"},
-      {"keychain_set", {{"key", nullptr}, {"value", "v"}}, "key"},
-      {"keychain_delete", {{"key", true}}, "key"},
-      {"set_tray_icon", Json::object(), "state"},
-      {"set_tray_icon", {{"state", 3}}, "state"},
-      {"set_tray_tooltip", {{"text", 12}}, "text"},
-      {"set_tray_tooltip", {{"text", Json::array()}}, "text"},
-  };
-  for (const auto& c : cases) {
-    Fixture f;
-    auto tray = f.add_tray();
-    EXPECT_TRUE(f.call(c.command, c.args)) << c.command;
-    EXPECT_TRUE(f.answer.answered);
-    EXPECT_FALSE(f.answer.ok) << c.command;
-    ASSERT_TRUE(f.answer.value.is_string());
-    EXPECT_EQ(f.answer.value.get<std::string>().rfind(invalid(c.command, c.key), 0), 0u)
-        << f.answer.value;
-    EXPECT_EQ(f.credentials->calls, 0) << c.command;
-    EXPECT_EQ(testing::name_of(tray->image), "icons/tray/normal.png");
-    EXPECT_EQ(tray->tooltip, "Vemra Tandem");
-  }
+INSTANTIATE_TEST_SUITE_P(DispatchCommand, DispatchOtherName,
+                         ::testing::Values(OtherNameCase{"capital letter", "Show_panel"},
+                                           OtherNameCase{"space after", "show_panel "},
+                                           OtherNameCase{"space before", " keychain_get"},
+                                           OtherNameCase{"upper case", "SET_TRAY_ICON"},
+                                           OtherNameCase{"a prefix", "keychain"},
+                                           OtherNameCase{"quit", "quit"},
+                                           OtherNameCase{"empty", ""}),
+                         vemra::testing::RowName{});
+
+struct IllArgumentCase {
+  const char* name;
+  const char* command;
+  Json args;
+  const char* key;
+};
+
+class DispatchIllArgument : public ::testing::TestWithParam<IllArgumentCase> {};
+
+TEST_P(DispatchIllArgument, IsRejectedNamingKeyAndCommand) {
+  const IllArgumentCase& c = GetParam();
+  Fixture f;
+  auto tray = f.add_tray();
+  EXPECT_TRUE(f.call(c.command, c.args)) << c.command;
+  EXPECT_TRUE(f.answer.answered);
+  EXPECT_FALSE(f.answer.ok) << c.command;
+  ASSERT_TRUE(f.answer.value.is_string());
+  EXPECT_EQ(f.answer.value.get<std::string>().rfind(invalid(c.command, c.key), 0), 0u)
+      << f.answer.value;
+  EXPECT_EQ(f.credentials->calls, 0) << c.command;
+  EXPECT_EQ(testing::name_of(tray->image), "icons/tray/normal.png");
+  EXPECT_EQ(tray->tooltip, "Vemra Tandem");
 }
 
-TEST(ShowPanel, ShowsAndFocusesWhereItStandsAndAnswersNull) {
-  for (bool visible : {false, true}) {
-    Fixture f;
-    auto panel = f.app->add_window("panel");
-    panel->visible = visible;
-    EXPECT_TRUE(f.call("show_panel", {{"extra", 1}}));
-    EXPECT_TRUE(f.answer.ok);
-    EXPECT_EQ(f.answer.value, Json(nullptr));
-    EXPECT_EQ(*f.app->log, (CallLog{"panel.show", "panel.focus"}));
-  }
+const IllArgumentCase kIllArgumentCases[] = {
+    {"get without a key", "keychain_get", Json::object(), "key"},
+    {"get with a number for key", "keychain_get", {{"key", 7}}, "key"},
+    {"set without a value", "keychain_set", {{"key", "k"}}, "value"},
+    {"set without both", "keychain_set", Json::object(), "key"},  // the first one missing is named
+    {"get with an array", "keychain_get", Json::array(), "key"},
+    {"set without a key", "keychain_set", {{"value", "v"}}, "key"},
+    {"set with a null key", "keychain_set", {{"key", nullptr}, {"value", "v"}}, "key"},
+    {"delete with a boolean key", "keychain_delete", {{"key", true}}, "key"},
+    {"icon without a state", "set_tray_icon", Json::object(), "state"},
+    {"icon with a number for state", "set_tray_icon", {{"state", 3}}, "state"},
+    {"tooltip with a number", "set_tray_tooltip", {{"text", 12}}, "text"},
+    {"tooltip with an array", "set_tray_tooltip", {{"text", Json::array()}}, "text"},
+};
+
+INSTANTIATE_TEST_SUITE_P(DispatchCommand, DispatchIllArgument,
+                         ::testing::ValuesIn(kIllArgumentCases), vemra::testing::RowName{});
+
+class ShowPanelFrom : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ShowPanelFrom, ShowsAndFocusesWhereItStandsAndAnswersNull) {
+  Fixture f;
+  auto panel = f.app->add_window("panel");
+  panel->visible = GetParam();
+  EXPECT_TRUE(f.call("show_panel", {{"extra", 1}}));
+  EXPECT_TRUE(f.answer.ok);
+  EXPECT_EQ(f.answer.value, Json(nullptr));
+  EXPECT_EQ(*f.app->log, (CallLog{"panel.show", "panel.focus"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(ShowPanel, ShowPanelFrom, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "visible" : "hidden");
+                         });
 
 TEST(ShowPanel, AnswersTheFirstErrorAndFocusesOnlyAfterAShow) {
   Fixture f;
@@ -161,28 +189,34 @@ TEST(SetTrayIcon, AnswersTheTraysError) {
   EXPECT_EQ(f.answer.value, Json("tray gone"));
 }
 
-TEST(SetTrayTooltip, SetsTheTextOrFallsBackToTheProductName) {
-  struct Case {
-    const char* name;
-    Json args;
-    std::string tooltip;
-  };
-  const Case cases[] = {
-      {"a text", {{"text", "Projeto Casa Azul — 00:12"}}, "Projeto Casa Azul — 00:12"},
-      {"null", {{"text", nullptr}}, "Vemra Tandem"},
-      {"absent", Json::object(), "Vemra Tandem"},
-      {"empty", {{"text", ""}}, ""},
-  };
-  for (const auto& c : cases) {
-    Fixture f;
-    auto tray = f.add_tray();
-    tray->tooltip = "something else";
-    f.call("set_tray_tooltip", c.args);
-    EXPECT_TRUE(f.answer.ok) << c.name;
-    EXPECT_EQ(f.answer.value, Json(nullptr)) << c.name;
-    EXPECT_EQ(tray->tooltip, c.tooltip) << c.name;
-  }
+struct TooltipCase {
+  const char* name;
+  Json args;
+  std::string tooltip;
+};
+
+class SetTrayTooltipTo : public ::testing::TestWithParam<TooltipCase> {};
+
+TEST_P(SetTrayTooltipTo, TheTextOrTheProductName) {
+  const TooltipCase& c = GetParam();
+  Fixture f;
+  auto tray = f.add_tray();
+  tray->tooltip = "something else";
+  f.call("set_tray_tooltip", c.args);
+  EXPECT_TRUE(f.answer.ok) << c.name;
+  EXPECT_EQ(f.answer.value, Json(nullptr)) << c.name;
+  EXPECT_EQ(tray->tooltip, c.tooltip) << c.name;
 }
+
+const TooltipCase kTooltipCases[] = {
+    {"a text", {{"text", "Projeto Casa Azul — 00:12"}}, "Projeto Casa Azul — 00:12"},
+    {"null", {{"text", nullptr}}, "Vemra Tandem"},
+    {"absent", Json::object(), "Vemra Tandem"},
+    {"empty", {{"text", ""}}, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(SetTrayTooltip, SetTrayTooltipTo, ::testing::ValuesIn(kTooltipCases),
+                         vemra::testing::RowName{});
 
 TEST(SetTrayTooltip, WithoutATrayAnswersNullAndWithAFailingOneItsError) {
   Fixture f;

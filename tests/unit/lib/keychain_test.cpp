@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_credentials.hpp"
+#include "support/row_name.hpp"
 
 namespace vemra::shell {
 namespace {
@@ -33,43 +34,58 @@ TEST(Keychain, TheKeyIsTakenExactlyAsReceived) {
   EXPECT_EQ(keychain_get("", store), "2");
 }
 
-TEST(Keychain, FailuresMapAsTheTableSays) {
-  struct Case {
-    CredentialErrorKind kind;
-    bool set_fails;
-    bool delete_fails;
-  };
-  const Case cases[] = {
-      {CredentialErrorKind::no_entry, true, false},
-      {CredentialErrorKind::no_access, true, true},
-      {CredentialErrorKind::platform_failure, true, true},
-      {CredentialErrorKind::bad_encoding, true, true},
-  };
-  for (const auto& c : cases) {
-    auto store = std::make_shared<FakeCredentialBackend>();
-    store->failure = os::CredentialError{c.kind, "store failure text"};
-    EXPECT_EQ(keychain_get("k", store), std::nullopt);
-    Status set = keychain_set("k", "secret-value", store);
-    EXPECT_EQ(!set.ok(), c.set_fails);
-    if (!set) {
-      EXPECT_EQ(set.error().message, "store failure text");
-    }
-    EXPECT_EQ(!keychain_delete("k", store).ok(), c.delete_fails);
+struct FailureCase {
+  const char* name;
+  CredentialErrorKind kind;
+  bool set_fails;
+  bool delete_fails;
+};
+
+class KeychainFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(KeychainFailure, MapsAsTheTableSays) {
+  const FailureCase& c = GetParam();
+  auto store = std::make_shared<FakeCredentialBackend>();
+  store->failure = os::CredentialError{c.kind, "store failure text"};
+  EXPECT_EQ(keychain_get("k", store), std::nullopt);
+  Status set = keychain_set("k", "secret-value", store);
+  EXPECT_EQ(!set.ok(), c.set_fails);
+  if (!set) {
+    EXPECT_EQ(set.error().message, "store failure text");
   }
+  EXPECT_EQ(!keychain_delete("k", store).ok(), c.delete_fails);
 }
 
-TEST(Keychain, ABlobThatIsNotUtf16ReadsAsNothingAndIsReplacedByASet) {
+INSTANTIATE_TEST_SUITE_P(
+    Keychain, KeychainFailure,
+    ::testing::Values(FailureCase{"no_entry", CredentialErrorKind::no_entry, true, false},
+                      FailureCase{"no_access", CredentialErrorKind::no_access, true, true},
+                      FailureCase{"platform_failure", CredentialErrorKind::platform_failure, true,
+                                  true},
+                      FailureCase{"bad_encoding", CredentialErrorKind::bad_encoding, true, true}),
+    vemra::testing::RowName{});
+
+struct BlobCase {
+  const char* name;
+  std::vector<std::uint8_t> blob;
+};
+
+class KeychainForeignBlob : public ::testing::TestWithParam<BlobCase> {};
+
+TEST_P(KeychainForeignBlob, ThatIsNotUtf16ReadsAsNothingAndIsReplacedByASet) {
   auto store = std::make_shared<FakeCredentialBackend>();
   const char* target = "k.com.vemra.tandem";
-  for (std::vector<std::uint8_t> blob :
-       {std::vector<std::uint8_t>{'a', 0, 'b'}, std::vector<std::uint8_t>{0x00, 0xD8},
-        std::vector<std::uint8_t>{0x00, 0xDC, 'a', 0}}) {
-    store->stored[target] = os::GenericCredential{target, "other", "", "", blob};
-    EXPECT_EQ(keychain_get("k", store), std::nullopt);
-  }
+  store->stored[target] = os::GenericCredential{target, "other", "", "", GetParam().blob};
+  EXPECT_EQ(keychain_get("k", store), std::nullopt);
   ASSERT_TRUE(keychain_set("k", "new", store));
   EXPECT_EQ(keychain_get("k", store), "new");
 }
+
+INSTANTIATE_TEST_SUITE_P(Keychain, KeychainForeignBlob,
+                         ::testing::Values(BlobCase{"odd length", {'a', 0, 'b'}},
+                                           BlobCase{"high surrogate alone", {0x00, 0xD8}},
+                                           BlobCase{"low surrogate first", {0x00, 0xDC, 'a', 0}}),
+                         vemra::testing::RowName{});
 
 TEST(Keychain, RefusesWhatIsBeyondTheLimitsWithoutCallingTheStore) {
   auto store = std::make_shared<FakeCredentialBackend>();

@@ -10,6 +10,7 @@
 
 #include "lib/tray_handlers.hpp"
 #include "support/fake_desktop.hpp"
+#include "support/row_name.hpp"
 
 namespace vemra::shell {
 namespace {
@@ -105,39 +106,45 @@ TEST(SetupApp, ThePanelHidesWhenItLosesTheFocusOnly) {
   EXPECT_FALSE(panel->visible);
 }
 
-TEST(SetupApp, AFailingStepStopsThereWithItsTextAfterTheThreadsStarted) {
-  struct Case {
-    const char* name;
-    std::function<void(FakeApp&)> arrange;
-    std::string error;
-    std::string last_call;
-  };
-  const Case cases[] = {
-      {"second menu item", [](FakeApp& a) { a.fail_menu_item_id = "settings"; },
-       "menu item failed: settings", "create_menu_item settings"},
-      {"menu", [](FakeApp& a) { a.fail_menu = "menu failed"; }, "menu failed", "create_menu"},
-      {"normal image missing",
-       [](FakeApp& a) { a.image_files.erase(a.resource_dir / "icons/tray/normal.png"); },
-       "Failed to open file “/opt/vemra/share/icons/tray/normal.png”: No such file or directory",
-       "load_image_file /opt/vemra/share/icons/tray/normal.png"},
-      {"tray icon", [](FakeApp& a) { a.fail_tray_icon = "no tray"; }, "no tray",
-       "create_tray_icon main"},
-  };
-  for (const auto& c : cases) {
-    InlineThreads threads;
-    threads.app->add_window("panel");
-    c.arrange(*threads.app);
-    Status status = setup_app_with(threads.app, threads.parts());
-    ASSERT_FALSE(status) << c.name;
-    EXPECT_EQ(status.error().message, c.error) << c.name;
-    const CallLog& log = *threads.app->log;
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[0], "revit_server") << c.name;
-    EXPECT_EQ(log[1], "activity_watcher") << c.name;
-    EXPECT_EQ(log.back(), c.last_call) << c.name;
-    EXPECT_TRUE(threads.app->tray_icons.empty()) << c.name;
-  }
+struct FailingStepCase {
+  const char* name;
+  std::function<void(FakeApp&)> arrange;
+  std::string error;
+  std::string last_call;
+};
+
+class SetupFailingStep : public ::testing::TestWithParam<FailingStepCase> {};
+
+TEST_P(SetupFailingStep, StopsThereWithItsTextAfterTheThreadsStarted) {
+  const FailingStepCase& c = GetParam();
+  InlineThreads threads;
+  threads.app->add_window("panel");
+  c.arrange(*threads.app);
+  Status status = setup_app_with(threads.app, threads.parts());
+  ASSERT_FALSE(status) << c.name;
+  EXPECT_EQ(status.error().message, c.error) << c.name;
+  const CallLog& log = *threads.app->log;
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], "revit_server") << c.name;
+  EXPECT_EQ(log[1], "activity_watcher") << c.name;
+  EXPECT_EQ(log.back(), c.last_call) << c.name;
+  EXPECT_TRUE(threads.app->tray_icons.empty()) << c.name;
 }
+
+const FailingStepCase kFailingStepCases[] = {
+    {"second menu item", [](FakeApp& a) { a.fail_menu_item_id = "settings"; },
+     "menu item failed: settings", "create_menu_item settings"},
+    {"menu", [](FakeApp& a) { a.fail_menu = "menu failed"; }, "menu failed", "create_menu"},
+    {"normal image missing",
+     [](FakeApp& a) { a.image_files.erase(a.resource_dir / "icons/tray/normal.png"); },
+     "Failed to open file “/opt/vemra/share/icons/tray/normal.png”: No such file or directory",
+     "load_image_file /opt/vemra/share/icons/tray/normal.png"},
+    {"tray icon", [](FakeApp& a) { a.fail_tray_icon = "no tray"; }, "no tray",
+     "create_tray_icon main"},
+};
+
+INSTANTIATE_TEST_SUITE_P(SetupApp, SetupFailingStep, ::testing::ValuesIn(kFailingStepCases),
+                         vemra::testing::RowName{});
 
 TEST(SetupAppDeathTest, AThreadThatCannotStartIsAFatalStartUpFailure) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_desktop.hpp"
+#include "support/row_name.hpp"
 
 namespace vemra::shell {
 namespace {
@@ -49,15 +50,20 @@ TEST(OnTrayMenuEvent, SettingsWithoutAPanelSendsNothing) {
   EXPECT_TRUE(app.log->empty());
 }
 
-TEST(OnTrayMenuEvent, OpenOpensTheWebOfficeAndLeavesThePanel) {
-  for (bool fails : {false, true}) {
-    FakeApp app;
-    app.add_window("panel");
-    if (fails) app.fail_open_url = "no browser";
-    on_tray_menu_event(app, "open");
-    EXPECT_EQ(*app.log, (CallLog{std::string("open_url ") + WEB_OFFICE_ADDRESS}));
-  }
+class OpenWebOffice : public ::testing::TestWithParam<bool> {};
+
+TEST_P(OpenWebOffice, OpensTheWebOfficeAndLeavesThePanel) {
+  FakeApp app;
+  app.add_window("panel");
+  if (GetParam()) app.fail_open_url = "no browser";
+  on_tray_menu_event(app, "open");
+  EXPECT_EQ(*app.log, (CallLog{std::string("open_url ") + WEB_OFFICE_ADDRESS}));
 }
+
+INSTANTIATE_TEST_SUITE_P(OnTrayMenuEvent, OpenWebOffice, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "browser_fails" : "browser_opens");
+                         });
 
 TEST(OnTrayMenuEvent, QuitExitsWithZeroAndOtherIdsDoNothing) {
   FakeApp app;
@@ -101,24 +107,35 @@ TEST(OnTrayIconEvent, AnUnreadableSizeLeavesThePanelInPlaceButStillToggles) {
                                "panel.show", "panel.focus"}));
 }
 
-TEST(OnTrayIconEvent, IgnoresEverythingButAReleasedLeftClick) {
-  const TrayEvent ignored[] = {
-      click(MouseButton::left, ButtonState::down),
-      click(MouseButton::right, ButtonState::up),
-      click(MouseButton::right, ButtonState::down),
-      click(MouseButton::middle, ButtonState::up),
-      click(MouseButton::left, ButtonState::up, TrayEventKind::double_click),
-      click(MouseButton::left, ButtonState::up, TrayEventKind::pointer_entered),
-      click(MouseButton::left, ButtonState::up, TrayEventKind::pointer_moved),
-      click(MouseButton::left, ButtonState::up, TrayEventKind::pointer_left),
-  };
-  for (const auto& event : ignored) {
-    FakeApp app;
-    app.add_window("panel");
-    on_tray_icon_event(app, event);
-    EXPECT_TRUE(app.log->empty());
-  }
+struct IgnoredCase {
+  const char* name;
+  TrayEvent event;
+};
+
+class IgnoredTrayEvent : public ::testing::TestWithParam<IgnoredCase> {};
+
+TEST_P(IgnoredTrayEvent, DoesNothing) {
+  FakeApp app;
+  app.add_window("panel");
+  on_tray_icon_event(app, GetParam().event);
+  EXPECT_TRUE(app.log->empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    OnTrayIconEvent, IgnoredTrayEvent,
+    ::testing::Values(IgnoredCase{"left press", click(MouseButton::left, ButtonState::down)},
+                      IgnoredCase{"right release", click(MouseButton::right, ButtonState::up)},
+                      IgnoredCase{"right press", click(MouseButton::right, ButtonState::down)},
+                      IgnoredCase{"middle release", click(MouseButton::middle, ButtonState::up)},
+                      IgnoredCase{"double click", click(MouseButton::left, ButtonState::up,
+                                                        TrayEventKind::double_click)},
+                      IgnoredCase{"pointer entered", click(MouseButton::left, ButtonState::up,
+                                                           TrayEventKind::pointer_entered)},
+                      IgnoredCase{"pointer moved", click(MouseButton::left, ButtonState::up,
+                                                         TrayEventKind::pointer_moved)},
+                      IgnoredCase{"pointer left", click(MouseButton::left, ButtonState::up,
+                                                        TrayEventKind::pointer_left)}),
+    vemra::testing::RowName{});
 
 TEST(OnTrayIconEvent, WithoutAPanelDoesNothing) {
   FakeApp app;

@@ -3,38 +3,65 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_desktop.hpp"
+#include "support/row_name.hpp"
 
 namespace vemra::shell {
 namespace {
 
 using testing::FakeApp;
 
-TEST(TrayIconForState, EachStateLoadsItsOwnImage) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"normal", "icons/tray/normal.png"},
-      {"offline", "icons/tray/offline.png"},
-      {"sync-error", "icons/tray/sync-error.png"},
-      {"notifications", "icons/tray/notifications.png"},
-      {"timer-active", "icons/tray/timer-active.png"},
-  };
-  for (const auto& [state, file] : cases) {
-    FakeApp app;
-    auto image = tray_icon_for_state(app, state);
-    ASSERT_TRUE(image) << state;
-    EXPECT_EQ(testing::name_of(image.value()), file) << state;
-  }
+struct StateCase {
+  const char* state;
+  const char* file;
+};
+
+class TrayIconOfState : public ::testing::TestWithParam<StateCase> {};
+
+TEST_P(TrayIconOfState, LoadsItsOwnImage) {
+  const auto& [state, file] = GetParam();
+  FakeApp app;
+  auto image = tray_icon_for_state(app, state);
+  ASSERT_TRUE(image) << state;
+  EXPECT_EQ(testing::name_of(image.value()), file) << state;
 }
 
-TEST(TrayIconForState, RefusesAnyOtherNameExactlyAsReceivedWithoutReadingAFile) {
-  for (const char* state :
-       {"Timer-Active", "NORMAL", " normal", "normal ", "", "paused", "normal\n", "sync_error"}) {
-    FakeApp app;
-    auto image = tray_icon_for_state(app, state);
-    ASSERT_FALSE(image) << state;
-    EXPECT_EQ(image.error().message, std::string("estado de bandeja desconhecido: ") + state);
-    EXPECT_TRUE(app.log->empty()) << state;
-  }
+INSTANTIATE_TEST_SUITE_P(
+    TrayIconForState, TrayIconOfState,
+    ::testing::Values(StateCase{"normal", "icons/tray/normal.png"},
+                      StateCase{"offline", "icons/tray/offline.png"},
+                      StateCase{"sync-error", "icons/tray/sync-error.png"},
+                      StateCase{"notifications", "icons/tray/notifications.png"},
+                      StateCase{"timer-active", "icons/tray/timer-active.png"}),
+    [](const ::testing::TestParamInfo<StateCase>& info) {
+      return vemra::testing::test_name(info.param.state);
+    });
+
+struct OtherStateCase {
+  const char* name;
+  const char* state;
+};
+
+class TrayIconOfOtherState : public ::testing::TestWithParam<OtherStateCase> {};
+
+TEST_P(TrayIconOfOtherState, IsRefusedExactlyAsReceivedWithoutReadingAFile) {
+  const char* state = GetParam().state;
+  FakeApp app;
+  auto image = tray_icon_for_state(app, state);
+  ASSERT_FALSE(image) << state;
+  EXPECT_EQ(image.error().message, std::string("estado de bandeja desconhecido: ") + state);
+  EXPECT_TRUE(app.log->empty()) << state;
 }
+
+INSTANTIATE_TEST_SUITE_P(TrayIconForState, TrayIconOfOtherState,
+                         ::testing::Values(OtherStateCase{"mixed case", "Timer-Active"},
+                                           OtherStateCase{"upper case", "NORMAL"},
+                                           OtherStateCase{"space before", " normal"},
+                                           OtherStateCase{"space after", "normal "},
+                                           OtherStateCase{"empty", ""},
+                                           OtherStateCase{"unknown name", "paused"},
+                                           OtherStateCase{"line break after", "normal\n"},
+                                           OtherStateCase{"underscore for the dash", "sync_error"}),
+                         vemra::testing::RowName{});
 
 TEST(TrayIconForState, AMissingImageGivesTheLoadersTextNotTheUnknownStateText) {
   FakeApp app;

@@ -10,6 +10,7 @@
 
 #include "revit_watcher/channels.hpp"
 #include "support/fake_clock.hpp"
+#include "support/row_name.hpp"
 
 namespace vemra::revit_watcher {
 namespace {
@@ -97,72 +98,78 @@ struct Scenario {
   std::vector<Step> steps;
 };
 
-TEST(ActivityWatcher, PassesFollowTheOrderIdleThenClosedThenInFront) {
-  const std::set<std::string> both = {"revit.exe", "sketchup.exe"};
-  const Scenario scenarios[] = {
-      {"input stopped an hour before the start",
-       {{{60 * kMinute + 15000, {}, std::nullopt}, {"idle idle-detected 60"}}}},
-      {"just under five minutes, then the next pass",
-       {{{5 * kMinute - 100, {}, std::nullopt}, {}},
-        {{5 * kMinute + 14900, {}, std::nullopt}, {"idle idle-detected 5"}}}},
-      {"five minutes and 59.9 seconds count as five, six as six",
-       {{{6 * kMinute - 100, {}, std::nullopt}, {"idle idle-detected 5"}},
-        {{0, {}, std::nullopt}, {}},
-        {{6 * kMinute, {}, std::nullopt}, {"idle idle-detected 6"}}}},
-      {"thirty idle minutes give one report; input, then five more, the next",
-       {{{5 * kMinute, {}, std::nullopt}, {"idle idle-detected 5"}},
-        {{15 * kMinute, {}, std::nullopt}, {}},
-        {{30 * kMinute, {}, std::nullopt}, {}},
-        {{200, {}, std::nullopt}, {}},
-        {{5 * kMinute, {}, std::nullopt}, {"idle idle-detected 5"}}}},
-      {"a failed idle check changes nothing",
-       {{{5 * kMinute, {}, std::nullopt}, {"idle idle-detected 5"}},
-        {{std::nullopt, {}, std::nullopt}, {}},
-        {{7 * kMinute, {}, std::nullopt}, {}},
-        {{std::nullopt, {}, std::nullopt}, {}}}},
-      {"same document for three passes, then another: no close for the first",
-       {{{0, both, revit_with("Editor - [Casa.rvt - 3D]")}, {"doc doc-changed Casa.rvt"}},
-        {{0, both, revit_with("Editor - [Casa.rvt - 3D]")}, {"doc doc-changed Casa.rvt"}},
-        {{0, both, revit_with("Editor - [Casa.rvt - 3D]")}, {"doc doc-changed Casa.rvt"}},
-        {{0, both, revit_with("Editor - [Obra.rvt - 3D]")}, {"doc doc-changed Obra.rvt"}},
-        {{0, {}, std::nullopt}, {"doc doc-closed Obra.rvt"}},
-        {{0, {}, std::nullopt}, {}}}},
-      {"revit exits while sketchup is in front",
-       {{{0, both, revit_with("Casa.rvt - Editor")}, {"doc doc-changed Casa.rvt"}},
-        {{0, {"sketchup.exe"}, sketchup_with("Casa.skp - Editor")},
-         {"doc doc-closed Casa.rvt", "doc doc-changed Casa.skp"}}}},
-      {"both remembered and both gone: revit's close first",
-       {{{0, both, sketchup_with("Casa.skp - Editor")}, {"doc doc-changed Casa.skp"}},
-        {{0, both, revit_with("Obra.rvt - Editor")}, {"doc doc-changed Obra.rvt"}},
-        {{0, {}, std::nullopt}, {"doc doc-closed Obra.rvt", "doc doc-closed Casa.skp"}}}},
-      {"a start page in front is reported whole and closes under that name",
-       {{{0, both, revit_with("Editor 2024 - [Início] ")},
-         {"doc doc-changed Editor 2024 - [Início]"}},
-        {{0, {}, std::nullopt}, {"doc doc-closed Editor 2024 - [Início]"}}}},
-      {"only exact lower-case executable names count",
-       {{{0, both, os::ForegroundApp{"sketchup64.exe", "Casa.skp - Editor"}}, {}},
-        {{0, both, os::ForegroundApp{"revit.exe.old", "Casa.rvt - Editor"}}, {}},
-        {{0, {}, std::nullopt}, {}}}},
-      {"idle with revit in front: one report, then documents every pass",
-       {{{5 * kMinute, both, revit_with("Casa.rvt - Editor")},
-         {"idle idle-detected 5", "doc doc-changed Casa.rvt"}},
-        {{5 * kMinute + 15000, both, revit_with("Casa.rvt - Editor")},
-         {"doc doc-changed Casa.rvt"}}}},
-      {"a failed snapshot closes everything remembered, then the tool in front is back",
-       {{{0, both, revit_with("Casa.rvt - Editor")}, {"doc doc-changed Casa.rvt"}},
-        {{0, {}, revit_with("Casa.rvt - Editor")},
-         {"doc doc-closed Casa.rvt", "doc doc-changed Casa.rvt"}}}},
-      {"a tool that runs but never comes to the front sends nothing, not even when it exits",
-       {{{0, both, std::nullopt}, {}}, {{0, {}, std::nullopt}, {}}}},
-  };
-  for (const auto& scenario : scenarios) {
-    ScriptedWatcher watcher;
-    int pass = 0;
-    for (const auto& step : scenario.steps) {
-      EXPECT_EQ(watcher.pass(step.world), step.expected) << scenario.name << ", pass " << ++pass;
-    }
+const std::set<std::string> kBoth = {"revit.exe", "sketchup.exe"};
+
+class WatcherScenario : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(WatcherScenario, PassesFollowTheOrderIdleThenClosedThenInFront) {
+  const Scenario& scenario = GetParam();
+  ScriptedWatcher watcher;
+  int pass = 0;
+  for (const auto& step : scenario.steps) {
+    EXPECT_EQ(watcher.pass(step.world), step.expected) << scenario.name << ", pass " << ++pass;
   }
 }
+
+const Scenario kScenarios[] = {
+    {"input stopped an hour before the start",
+     {{{60 * kMinute + 15000, {}, std::nullopt}, {"idle idle-detected 60"}}}},
+    {"just under five minutes, then the next pass",
+     {{{5 * kMinute - 100, {}, std::nullopt}, {}},
+      {{5 * kMinute + 14900, {}, std::nullopt}, {"idle idle-detected 5"}}}},
+    {"five minutes and 59.9 seconds count as five, six as six",
+     {{{6 * kMinute - 100, {}, std::nullopt}, {"idle idle-detected 5"}},
+      {{0, {}, std::nullopt}, {}},
+      {{6 * kMinute, {}, std::nullopt}, {"idle idle-detected 6"}}}},
+    {"thirty idle minutes give one report; input, then five more, the next",
+     {{{5 * kMinute, {}, std::nullopt}, {"idle idle-detected 5"}},
+      {{15 * kMinute, {}, std::nullopt}, {}},
+      {{30 * kMinute, {}, std::nullopt}, {}},
+      {{200, {}, std::nullopt}, {}},
+      {{5 * kMinute, {}, std::nullopt}, {"idle idle-detected 5"}}}},
+    {"a failed idle check changes nothing",
+     {{{5 * kMinute, {}, std::nullopt}, {"idle idle-detected 5"}},
+      {{std::nullopt, {}, std::nullopt}, {}},
+      {{7 * kMinute, {}, std::nullopt}, {}},
+      {{std::nullopt, {}, std::nullopt}, {}}}},
+    {"same document for three passes, then another: no close for the first",
+     {{{0, kBoth, revit_with("Editor - [Casa.rvt - 3D]")}, {"doc doc-changed Casa.rvt"}},
+      {{0, kBoth, revit_with("Editor - [Casa.rvt - 3D]")}, {"doc doc-changed Casa.rvt"}},
+      {{0, kBoth, revit_with("Editor - [Casa.rvt - 3D]")}, {"doc doc-changed Casa.rvt"}},
+      {{0, kBoth, revit_with("Editor - [Obra.rvt - 3D]")}, {"doc doc-changed Obra.rvt"}},
+      {{0, {}, std::nullopt}, {"doc doc-closed Obra.rvt"}},
+      {{0, {}, std::nullopt}, {}}}},
+    {"revit exits while sketchup is in front",
+     {{{0, kBoth, revit_with("Casa.rvt - Editor")}, {"doc doc-changed Casa.rvt"}},
+      {{0, {"sketchup.exe"}, sketchup_with("Casa.skp - Editor")},
+       {"doc doc-closed Casa.rvt", "doc doc-changed Casa.skp"}}}},
+    {"both remembered and both gone: revit's close first",
+     {{{0, kBoth, sketchup_with("Casa.skp - Editor")}, {"doc doc-changed Casa.skp"}},
+      {{0, kBoth, revit_with("Obra.rvt - Editor")}, {"doc doc-changed Obra.rvt"}},
+      {{0, {}, std::nullopt}, {"doc doc-closed Obra.rvt", "doc doc-closed Casa.skp"}}}},
+    {"a start page in front is reported whole and closes under that name",
+     {{{0, kBoth, revit_with("Editor 2024 - [Início] ")},
+       {"doc doc-changed Editor 2024 - [Início]"}},
+      {{0, {}, std::nullopt}, {"doc doc-closed Editor 2024 - [Início]"}}}},
+    {"only exact lower-case executable names count",
+     {{{0, kBoth, os::ForegroundApp{"sketchup64.exe", "Casa.skp - Editor"}}, {}},
+      {{0, kBoth, os::ForegroundApp{"revit.exe.old", "Casa.rvt - Editor"}}, {}},
+      {{0, {}, std::nullopt}, {}}}},
+    {"idle with revit in front: one report, then documents every pass",
+     {{{5 * kMinute, kBoth, revit_with("Casa.rvt - Editor")},
+       {"idle idle-detected 5", "doc doc-changed Casa.rvt"}},
+      {{5 * kMinute + 15000, kBoth, revit_with("Casa.rvt - Editor")},
+       {"doc doc-changed Casa.rvt"}}}},
+    {"a failed snapshot closes everything remembered, then the tool in front is back",
+     {{{0, kBoth, revit_with("Casa.rvt - Editor")}, {"doc doc-changed Casa.rvt"}},
+      {{0, {}, revit_with("Casa.rvt - Editor")},
+       {"doc doc-closed Casa.rvt", "doc doc-changed Casa.rvt"}}}},
+    {"a tool that runs but never comes to the front sends nothing, not even when it exits",
+     {{{0, kBoth, std::nullopt}, {}}, {{0, {}, std::nullopt}, {}}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(ActivityWatcher, WatcherScenario, ::testing::ValuesIn(kScenarios),
+                         vemra::testing::RowName{});
 
 TEST(ActivityWatcher, RecordsCarryAllTheirMembersAndTheirOwnTimeStamps) {
   ScriptedWatcher watcher;
@@ -184,37 +191,44 @@ TEST(ActivityWatcher, StartsWithNothingRememberedAndActive) {
   EXPECT_FALSE(watcher.watcher().was_idle());
 }
 
-TEST(ActivityWatcher, WalksTheProcessesOnceAPassAndOnlyForRememberedTools) {
-  using Walks = std::vector<std::vector<std::string_view>>;
-  const std::set<std::string> both = {"revit.exe", "sketchup.exe"};
-  struct Case {
-    const char* name;
-    std::vector<World> passes;
-    Walks expected;
-  } const cases[] = {
-      {"nothing remembered, tools running or not",
-       {{0, {}, std::nullopt},
-        {0, both, std::nullopt},
-        {0, both, os::ForegroundApp{"notepad.exe", "Casa.rvt - Notas"}}},
-       {}},
-      {"the first pass with a tool in front walks nothing, the next asks for that tool",
-       {{0, both, revit_with("Casa.rvt - Editor")}, {0, both, revit_with("Casa.rvt - Editor")}},
-       {{"revit.exe"}}},
-      {"both remembered: one walk asks for both, in table order",
-       {{0, both, sketchup_with("Casa.skp - Editor")},
-        {0, both, revit_with("Obra.rvt - Editor")},
-        {0, both, std::nullopt}},
-       {{"sketchup.exe"}, {"revit.exe", "sketchup.exe"}}},
-      {"a closed tool is forgotten and no longer looked for",
-       {{0, both, revit_with("Casa.rvt - Editor")}, {0, {}, std::nullopt}, {0, {}, std::nullopt}},
-       {{"revit.exe"}}},
-  };
-  for (const auto& c : cases) {
-    ScriptedWatcher watcher;
-    for (const auto& world : c.passes) watcher.pass(world);
-    EXPECT_EQ(watcher.walks(), c.expected) << c.name;
-  }
+using Walks = std::vector<std::vector<std::string_view>>;
+
+struct WalkCase {
+  const char* name;
+  std::vector<World> passes;
+  Walks expected;
+};
+
+class ProcessWalks : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(ProcessWalks, OnceAPassAndOnlyForRememberedTools) {
+  const WalkCase& c = GetParam();
+  ScriptedWatcher watcher;
+  for (const auto& world : c.passes) watcher.pass(world);
+  EXPECT_EQ(watcher.walks(), c.expected) << c.name;
 }
+
+const WalkCase kWalkCases[] = {
+    {"nothing remembered, tools running or not",
+     {{0, {}, std::nullopt},
+      {0, kBoth, std::nullopt},
+      {0, kBoth, os::ForegroundApp{"notepad.exe", "Casa.rvt - Notas"}}},
+     {}},
+    {"the first pass with a tool in front walks nothing, the next asks for that tool",
+     {{0, kBoth, revit_with("Casa.rvt - Editor")}, {0, kBoth, revit_with("Casa.rvt - Editor")}},
+     {{"revit.exe"}}},
+    {"both remembered: one walk asks for both, in table order",
+     {{0, kBoth, sketchup_with("Casa.skp - Editor")},
+      {0, kBoth, revit_with("Obra.rvt - Editor")},
+      {0, kBoth, std::nullopt}},
+     {{"sketchup.exe"}, {"revit.exe", "sketchup.exe"}}},
+    {"a closed tool is forgotten and no longer looked for",
+     {{0, kBoth, revit_with("Casa.rvt - Editor")}, {0, {}, std::nullopt}, {0, {}, std::nullopt}},
+     {{"revit.exe"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(ActivityWatcher, ProcessWalks, ::testing::ValuesIn(kWalkCases),
+                         vemra::testing::RowName{});
 
 }  // namespace
 }  // namespace vemra::revit_watcher
@@ -244,8 +258,29 @@ TEST(ActivityWatcher, SleepsFifteenSecondsBeforeEveryPassAndSurvivesAFailingPass
       .emit = [](const std::string&, const desktop::Json&) -> Status { return {}; },
   };
   ActivityWatcher watcher(environment);
+  EXPECT_EQ(watcher.failed_passes(), 0u);
   EXPECT_THROW(watcher.run_forever(), StopLoop);
   EXPECT_EQ(calls, (std::vector<std::string>{"sleep 15", "idle", "sleep 15", "idle", "sleep 15"}));
+  EXPECT_EQ(watcher.failed_passes(), 2u);
+}
+
+TEST(ActivityWatcher, CountsNoFailureForPassesThatSucceed) {
+  int sleeps = 0;
+  WatcherEnvironment environment{
+      .sleep =
+          [&](std::chrono::seconds) {
+            if (++sleeps == 4) throw StopLoop{};
+          },
+      .now = [] { return std::chrono::system_clock::time_point{}; },
+      .milliseconds_since_last_input = [] { return std::optional<std::uint64_t>(0); },
+      .which_processes_run =
+          [](std::span<const std::string_view> names) { return std::vector<bool>(names.size()); },
+      .foreground_app = [] { return std::optional<os::ForegroundApp>(); },
+      .emit = [](const std::string&, const desktop::Json&) -> Status { return {}; },
+  };
+  ActivityWatcher watcher(environment);
+  EXPECT_THROW(watcher.run_forever(), StopLoop);
+  EXPECT_EQ(watcher.failed_passes(), 0u);
 }
 
 }  // namespace

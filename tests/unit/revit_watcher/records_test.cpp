@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "revit_watcher/channels.hpp"
+#include "support/row_name.hpp"
 
 namespace vemra::revit_watcher {
 namespace {
@@ -13,19 +14,33 @@ system_clock::time_point at(sys_days day, milliseconds since_midnight) {
   return system_clock::time_point(day) + since_midnight;
 }
 
-TEST(UtcTimeStamp, ThreeTruncatedFractionDigitsAndZ) {
-  struct Case {
-    system_clock::time_point time;
-    std::string expected;
-  } const cases[] = {
-      {at(2026y / 3 / 14, 9h + 26min + 53s), "2026-03-14T09:26:53.000Z"},
-      {at(2026y / 3 / 14, 9h + 26min + 53s + 999ms) + microseconds(900),
-       "2026-03-14T09:26:53.999Z"},
-      {at(2024y / 2 / 29, 23h + 59min + 59s + 7ms), "2024-02-29T23:59:59.007Z"},
-      {at(1970y / 1 / 1, 0ms), "1970-01-01T00:00:00.000Z"},
-      {at(1969y / 12 / 31, 23h + 59min + 59s + 500ms), "1969-12-31T23:59:59.500Z"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(utc_time_stamp(c.time), c.expected);
+struct StampCase {
+  const char* name;
+  system_clock::time_point time;
+  std::string expected;
+};
+
+class UtcTimeStampOf : public ::testing::TestWithParam<StampCase> {};
+
+TEST_P(UtcTimeStampOf, ThreeTruncatedFractionDigitsAndZ) {
+  EXPECT_EQ(utc_time_stamp(GetParam().time), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UtcTimeStamp, UtcTimeStampOf,
+    ::testing::Values(StampCase{"whole seconds", at(2026y / 3 / 14, 9h + 26min + 53s),
+                                "2026-03-14T09:26:53.000Z"},
+                      StampCase{"microseconds truncated",
+                                at(2026y / 3 / 14, 9h + 26min + 53s + 999ms) + microseconds(900),
+                                "2026-03-14T09:26:53.999Z"},
+                      StampCase{"leap day", at(2024y / 2 / 29, 23h + 59min + 59s + 7ms),
+                                "2024-02-29T23:59:59.007Z"},
+                      StampCase{"epoch", at(1970y / 1 / 1, 0ms), "1970-01-01T00:00:00.000Z"},
+                      StampCase{"before the epoch", at(1969y / 12 / 31, 23h + 59min + 59s + 500ms),
+                                "1969-12-31T23:59:59.500Z"}),
+    vemra::testing::RowName{});
+
+TEST(UtcTimeStamp, NowHasTheFixedLength) {
   EXPECT_EQ(utc_time_stamp(system_clock::now()).size(), 24u);
 }
 

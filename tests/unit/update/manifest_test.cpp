@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/update/manifest.hpp"
+#include "support/row_name.hpp"
 
 namespace vemra::desktop::update {
 namespace {
@@ -42,32 +43,46 @@ TEST(Manifest, NoEntryForThePlatformIsAnError) {
   EXPECT_NE(entry.error().message.find("linux-x86_64"), std::string::npos);
 }
 
-TEST(Manifest, RefusesMissingKeysAndWrongTypes) {
-  struct Case {
-    const char* text;
-    const char* named;  // what the error names
-  };
-  for (const Case& c : {
-           Case{"", "JSON"},
-           Case{"{\"version\":", "JSON"},
-           Case{"[]", "object"},
-           Case{R"({"platforms":{}})", "\"version\" is missing"},
-           Case{R"({"version":4,"platforms":{}})", "\"version\" is not a text"},
-           Case{R"({"version":"1.0.0"})", "\"platforms\" is missing"},
-           Case{R"({"version":"1.0.0","platforms":[]})", "\"platforms\" is not an object"},
-           Case{R"({"version":"1.0.0","notes":3,"platforms":{}})", "\"notes\" is not a text"},
-           Case{R"({"version":"1.0.0","platforms":{"linux-x86_64":"u"}})", "not an object"},
-           Case{R"({"version":"1.0.0","platforms":{"linux-x86_64":{"signature":"s"}}})",
-                "\"url\" is missing"},
-           Case{R"({"version":"1.0.0","platforms":{"linux-x86_64":{"url":"u","signature":1}}})",
-                "\"signature\" is not a text"},
-       }) {
-    auto manifest = parse_manifest(c.text);
-    ASSERT_FALSE(manifest) << c.text;
-    EXPECT_NE(manifest.error().message.find(c.named), std::string::npos)
-        << c.text << ": " << manifest.error().message;
-  }
+struct RefusedManifest {
+  const char* name;
+  const char* text;
+  const char* named;  // what the error names
+};
+
+class ManifestRefused : public ::testing::TestWithParam<RefusedManifest> {};
+
+TEST_P(ManifestRefused, ForMissingKeysAndWrongTypes) {
+  const RefusedManifest& c = GetParam();
+  auto manifest = parse_manifest(c.text);
+  ASSERT_FALSE(manifest) << c.text;
+  EXPECT_NE(manifest.error().message.find(c.named), std::string::npos)
+      << c.text << ": " << manifest.error().message;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Manifest, ManifestRefused,
+    ::testing::Values(
+        RefusedManifest{"empty text", "", "JSON"},
+        RefusedManifest{"cut text", "{\"version\":", "JSON"},
+        RefusedManifest{"array", "[]", "object"},
+        RefusedManifest{"version missing", R"({"platforms":{}})", "\"version\" is missing"},
+        RefusedManifest{"version not a text", R"({"version":4,"platforms":{}})",
+                        "\"version\" is not a text"},
+        RefusedManifest{"platforms missing", R"({"version":"1.0.0"})", "\"platforms\" is missing"},
+        RefusedManifest{"platforms not an object", R"({"version":"1.0.0","platforms":[]})",
+                        "\"platforms\" is not an object"},
+        RefusedManifest{"notes not a text", R"({"version":"1.0.0","notes":3,"platforms":{}})",
+                        "\"notes\" is not a text"},
+        RefusedManifest{"platform entry not an object",
+                        R"({"version":"1.0.0","platforms":{"linux-x86_64":"u"}})", "not an object"},
+        RefusedManifest{"url missing",
+                        R"({"version":"1.0.0","platforms":{"linux-x86_64":{"signature":"s"}}})",
+                        "\"url\" is missing"},
+        RefusedManifest{
+            "signature not a text",
+            R"({"version":"1.0.0","platforms":{"linux-x86_64":{"url":"u","signature":1}}})",
+            "\"signature\" is not a text"}),
+    vemra::testing::RowName{});
 
 }  // namespace
 }  // namespace vemra::desktop::update

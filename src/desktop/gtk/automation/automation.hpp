@@ -47,7 +47,7 @@ class Automation {
 };
 
 // The variables that make WebKit listen for remote inspection and automation.
-inline constexpr const char* kInspectorEnvironment[] = {"WEBKIT_INSPECTOR_SERVER",
+inline constexpr const char* INSPECTOR_ENVIRONMENT[] = {"WEBKIT_INSPECTOR_SERVER",
                                                         "WEBKIT_INSPECTOR_HTTP_SERVER"};
 
 // Removes them from this process's environment, and so from its web processes'.

@@ -51,12 +51,11 @@ void Automation::attach(WebKitWebContext* context, const context::PackageInfo& p
 void Automation::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
                                        gpointer self) {
   const auto& program = static_cast<Automation*>(self)->program_;
-  WebKitApplicationInfo* info = webkit_application_info_new();
+  g_autoptr(WebKitApplicationInfo) info = webkit_application_info_new();
   webkit_application_info_set_name(info, program.name.c_str());
   webkit_application_info_set_version(info, program.version.major, program.version.minor,
                                       program.version.patch);
   webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), self);
 }
 

@@ -5,7 +5,7 @@
 namespace vemra::desktop::gtk {
 
 void clear_inspector_environment() {
-  for (const char* name : kInspectorEnvironment) g_unsetenv(name);
+  for (const char* name : INSPECTOR_ENVIRONMENT) g_unsetenv(name);
 }
 
 }  // namespace vemra::desktop::gtk

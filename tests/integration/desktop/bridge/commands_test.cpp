@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "integration/desktop/bridge/harness.hpp"
+#include "support/row_name.hpp"
 
 namespace bridge_test {
 namespace {
@@ -58,16 +59,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "Not allowed to open url file:///etc/passwd"}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 
-TEST(PageCommandsRefused, RefusedHideLeavesThePanelShownInPlace) {
+class RefusedWindowCommand : public ::testing::TestWithParam<const char*> {};
+
+std::string command_name(const ::testing::TestParamInfo<const char*>& info) {
+  return vemra::testing::test_name(info.param);
+}
+
+TEST_P(RefusedWindowCommand, LeavesThePanelShownInPlace) {
   Shell& shell = Shell::get();
+  const char* command = GetParam();
   pump(std::chrono::milliseconds(100));
   int x0 = 0, y0 = 0;
   gtk_window_get_position(shell.window(), &x0, &y0);
-  for (const char* command :
-       {"plugin:window|hide", "plugin:window|set_position", "plugin:window|close"}) {
-    Json answer = shell.invoke(command, Json{{"value", {{"Physical", {{"x", 0}, {"y", 0}}}}}});
-    EXPECT_EQ(answer["error"], std::string("Command ") + command + " not allowed by ACL");
-  }
+  Json answer = shell.invoke(command, Json{{"value", {{"Physical", {{"x", 0}, {"y", 0}}}}}});
+  EXPECT_EQ(answer["error"], std::string("Command ") + command + " not allowed by ACL");
   pump(std::chrono::milliseconds(200));
   int x1 = 0, y1 = 0;
   gtk_window_get_position(shell.window(), &x1, &y1);
@@ -76,18 +81,28 @@ TEST(PageCommandsRefused, RefusedHideLeavesThePanelShownInPlace) {
   EXPECT_EQ(y0, y1);
 }
 
-TEST(PageFromElsewhere, GetsNoCommandAtAll) {
+INSTANTIATE_TEST_SUITE_P(PageCommandsRefused, RefusedWindowCommand,
+                         ::testing::Values("plugin:window|hide", "plugin:window|set_position",
+                                           "plugin:window|close"),
+                         command_name);
+
+class CommandFromElsewhere : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CommandFromElsewhere, IsRefused) {
   Shell& shell = Shell::get();
+  const char* command = GetParam();
   webkit_web_view_load_html(shell.view(), "<!doctype html><p>elsewhere</p>", nullptr);
   shell.wait_for_bridge("panel");
   ASSERT_STRNE(webkit_web_view_get_uri(shell.view()), "tandem://localhost/index.html");
-  for (const char* command : {"plugin:app|name", "plugin:store|load", "test_echo"}) {
-    Json answer = shell.invoke(command, Json{{"path", "elsewhere.dat"}});
-    EXPECT_EQ(answer["error"], std::string("Command ") + command + " not allowed by ACL")
-        << answer.dump();
-  }
+  Json answer = shell.invoke(command, Json{{"path", "elsewhere.dat"}});
+  EXPECT_EQ(answer["error"], std::string("Command ") + command + " not allowed by ACL")
+      << answer.dump();
   shell.reload();
 }
+
+INSTANTIATE_TEST_SUITE_P(PageFromElsewhere, CommandFromElsewhere,
+                         ::testing::Values("plugin:app|name", "plugin:store|load", "test_echo"),
+                         command_name);
 
 TEST(PanelNavigation, StaysOnTheShellsOwnPages) {
   Shell& shell = Shell::get();

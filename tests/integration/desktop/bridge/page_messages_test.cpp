@@ -5,6 +5,7 @@
 
 #include "integration/desktop/bridge/harness.hpp"
 #include "support/captured_stderr.hpp"
+#include "support/row_name.hpp"
 
 namespace bridge_test {
 namespace {
@@ -16,30 +17,38 @@ Json invoke_from_page(Shell& shell, const std::string& command, const std::strin
                    args_script + ");");
 }
 
-TEST(PageMessages, ADeeplyNestedArgumentIsRefusedAndTheShellGoesOnAnswering) {
+struct NestingCase {
+  const char* name;
+  int levels;
+  bool accepted;
+};
+
+class NestedArgument : public ::testing::TestWithParam<NestingCase> {};
+
+TEST_P(NestedArgument, TooDeepIsRefusedAndTheShellGoesOnAnswering) {
   Shell& shell = Shell::get();
-  struct Case {
-    int levels;
-    bool accepted;
-  } const cases[] = {{100, true}, {20000, false}};
-  for (const auto& c : cases) {
-    const std::string levels = std::to_string(c.levels);
-    Json answer = invoke_from_page(
-        shell, "test_echo",
-        "{deep: JSON.parse('['.repeat(" + levels + ") + ']'.repeat(" + levels + "))}");
-    if (c.accepted) {
-      ASSERT_TRUE(answer["ok"]) << c.levels << " levels: " << answer.dump().substr(0, 300);
-    } else {
-      EXPECT_EQ(answer, (Json{{"ok", false},
-                              {"error",
-                               "a page message may nest arrays and objects at most 127 "
-                               "deep"}}))
-          << c.levels << " levels: " << answer.dump().substr(0, 300);
-    }
+  const NestingCase& c = GetParam();
+  const std::string levels = std::to_string(c.levels);
+  Json answer = invoke_from_page(
+      shell, "test_echo",
+      "{deep: JSON.parse('['.repeat(" + levels + ") + ']'.repeat(" + levels + "))}");
+  if (c.accepted) {
+    ASSERT_TRUE(answer["ok"]) << c.levels << " levels: " << answer.dump().substr(0, 300);
+  } else {
+    EXPECT_EQ(answer, (Json{{"ok", false},
+                            {"error",
+                             "a page message may nest arrays and objects at most 127 "
+                             "deep"}}))
+        << c.levels << " levels: " << answer.dump().substr(0, 300);
   }
   EXPECT_EQ(shell.invoke("test_echo", Json{{"after", 1}}),
             (Json{{"ok", true}, {"value", {{"after", 1}}}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(PageMessages, NestedArgument,
+                         ::testing::Values(NestingCase{"100 levels", 100, true},
+                                           NestingCase{"20000 levels", 20000, false}),
+                         vemra::testing::RowName{});
 
 struct TextCase {
   const char* name;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "integration/desktop/bridge/harness.hpp"
+#include "support/row_name.hpp"
 
 namespace bridge_test {
 namespace {
@@ -73,12 +74,23 @@ TEST(StoreService, CorruptFileIsKeptAsideAndTheStoreOpensEmpty) {
   EXPECT_EQ(kept, 1);
 }
 
-TEST(StoreService, NamesOutsideTheDataFolderAreRefused) {
-  for (const char* name : {"../escape.dat", "/tmp/escape.dat"}) {
-    Json answer = Shell::get().invoke("plugin:store|load", Json{{"path", name}});
-    EXPECT_FALSE(answer["ok"]) << name;
-  }
+struct OutsideNameCase {
+  const char* name;
+  const char* path;
+};
+
+class StoreNameOutside : public ::testing::TestWithParam<OutsideNameCase> {};
+
+TEST_P(StoreNameOutside, TheDataFolderIsRefused) {
+  const char* name = GetParam().path;
+  Json answer = Shell::get().invoke("plugin:store|load", Json{{"path", name}});
+  EXPECT_FALSE(answer["ok"]) << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(StoreService, StoreNameOutside,
+                         ::testing::Values(OutsideNameCase{"climbing name", "../escape.dat"},
+                                           OutsideNameCase{"absolute name", "/tmp/escape.dat"}),
+                         vemra::testing::RowName{});
 
 TEST(NotificationService, ThePagesNoticeReachesTheNotificationServer) {
   Shell& shell = Shell::get();
@@ -137,40 +149,50 @@ FileIdentity identity_of(const fs::path& path) {
   return {info.st_ino, std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
+// What the entry holds before a renewal.
+enum class Before { what_it_says, another_executable, no_entry };
+
+struct RenewalCase {
+  const char* name;
+  Before before;
+  bool rewritten;
+};
+
+class AutostartRenewal : public ::testing::TestWithParam<RenewalCase> {};
+
 // The page renews the entry with a disable and, once that is answered, an
 // enable: the entry is there all along and is written only when it says
 // something else.
-TEST(AutostartService, RenewingKeepsTheEntryAndWritesOnlyWhatChanged) {
+TEST_P(AutostartRenewal, KeepsTheEntryAndWritesOnlyWhatChanged) {
+  const RenewalCase& c = GetParam();
   Shell& shell = Shell::get();
   fs::path entry = environment().config_home / "autostart" / "vemra-tandem.desktop";
   ASSERT_TRUE(shell.invoke("plugin:autostart|enable")["ok"]);
   const std::string current = read_text(entry);
-  struct Case {
-    const char* name;
-    std::optional<std::string> before;  // none: no entry
-    bool rewritten;
-  };
-  for (const Case& c :
-       {Case{"the entry already says it", current, false},
-        Case{"an entry of another executable", "[Desktop Entry]\nExec=/old\n", true},
-        Case{"no entry", std::nullopt, true}}) {
-    if (c.before) {
-      std::ofstream(entry, std::ios::trunc) << *c.before;
-    } else {
-      fs::remove(entry);
-    }
-    const FileIdentity before = identity_of(entry);
-    ASSERT_TRUE(shell.invoke("plugin:autostart|disable")["ok"]) << c.name;
-    if (c.before) {
-      EXPECT_TRUE(fs::exists(entry)) << c.name << ": no entry between disable and enable";
-    }
-    ASSERT_TRUE(shell.invoke("plugin:autostart|enable")["ok"]) << c.name;
-    pump(std::chrono::milliseconds(100));
-    EXPECT_EQ(read_text(entry), current) << c.name;
-    EXPECT_EQ(identity_of(entry) == before, !c.rewritten) << c.name;
-    EXPECT_EQ(shell.invoke("plugin:autostart|is_enabled")["value"], true) << c.name;
+  if (c.before == Before::another_executable) {
+    std::ofstream(entry, std::ios::trunc) << "[Desktop Entry]\nExec=/old\n";
+  } else if (c.before == Before::no_entry) {
+    fs::remove(entry);
   }
+  const FileIdentity before = identity_of(entry);
+  ASSERT_TRUE(shell.invoke("plugin:autostart|disable")["ok"]) << c.name;
+  if (c.before != Before::no_entry) {
+    EXPECT_TRUE(fs::exists(entry)) << c.name << ": no entry between disable and enable";
+  }
+  ASSERT_TRUE(shell.invoke("plugin:autostart|enable")["ok"]) << c.name;
+  pump(std::chrono::milliseconds(100));
+  EXPECT_EQ(read_text(entry), current) << c.name;
+  EXPECT_EQ(identity_of(entry) == before, !c.rewritten) << c.name;
+  EXPECT_EQ(shell.invoke("plugin:autostart|is_enabled")["value"], true) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(AutostartService, AutostartRenewal,
+                         ::testing::Values(RenewalCase{"the entry already says it",
+                                                       Before::what_it_says, false},
+                                           RenewalCase{"an entry of another executable",
+                                                       Before::another_executable, true},
+                                           RenewalCase{"no entry", Before::no_entry, true}),
+                         vemra::testing::RowName{});
 
 TEST(OpenerService, WebAddressesReachTheDefaultHandler) {
   Shell& shell = Shell::get();

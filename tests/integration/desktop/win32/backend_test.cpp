@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <commctrl.h>
 
+#include "desktop/backend_window.hpp"
 #include "desktop/win32/image_file.hpp"
 #include "desktop/win32/tray.hpp"
 #include "desktop/win32/win32_desktop_app.hpp"
@@ -166,6 +168,24 @@ TEST(Win32Panel, TheContextsPanelIsAHiddenTopMostToolPopupOfItsSize) {
   EXPECT_EQ(window->is_visible().value(), true);
   ASSERT_TRUE(window->hide());
   EXPECT_EQ(window->is_visible().value(), false);
+}
+
+// The scale each display reports is its own DPI over 96: VEMRA_DISPLAY_DPI
+// names the DPI of the prefix the test runs in (96 unless set).
+TEST(Win32Panel, EachDisplaysScaleIsItsDpiOver96) {
+  const char* dpi = std::getenv("VEMRA_DISPLAY_DPI");
+  const double expected = (dpi != nullptr ? std::atof(dpi) : 96.0) / 96.0;
+  auto app = make_app();
+  app->on_loop_ready();
+  auto window = std::dynamic_pointer_cast<BackendWindow>(app->find_window("panel"));
+  ASSERT_NE(window, nullptr);
+  core::WindowControl& control = window->control();
+  const auto monitors = control.monitors();
+  ASSERT_FALSE(monitors.empty());
+  for (const auto& monitor : monitors) EXPECT_EQ(monitor.scale_factor, expected) << monitor.name;
+  ASSERT_TRUE(control.primary_monitor());
+  EXPECT_EQ(control.primary_monitor()->scale_factor, expected);
+  EXPECT_EQ(control.state().scale_factor, expected);
 }
 
 // The screen's work area as Windows keeps it for the primary monitor, at a

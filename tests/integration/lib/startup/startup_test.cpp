@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/row_name.hpp"
+
 namespace {
 
 const std::string kProbe = std::string(VEMRA_BUILD_DIR) + "/bin/startup_probe";
@@ -89,41 +91,51 @@ TEST(Startup, PanelPageLoadsHiddenWithWebCrypto) {
   EXPECT_TRUE(contains(o.out, "IsUnMapped")) << "the panel stays hidden: " << o.out;
 }
 
-TEST(Startup, ExitCodesAndFailureReports) {
-  struct Case {
-    std::vector<std::string> args;
-    bool display;
-    int exit_code;
-    std::vector<std::string> stderr_parts;
-  };
-  const Case cases[] = {
-      {{kProbe, "exit", "0"}, true, 0, {}},
-      {{kProbe, "exit", "3"}, true, 3, {}},
-      {{kProbe, "failing-setup"},
-       true,
-       101,
-       {"thread 'main' failed at src/desktop/desktop_app.cpp:",
-        "\nFailed to setup app: error encountered during setup hook: no tray today\n"}},
-      {{kProbe, "failing-context"},
-       true,
-       101,
-       {"thread 'context-builder' failed at src/lib/run.cpp:", "\nthe context could not be built\n",
-        "\nthe application context failed during its creation\n"}},
-      {{kProbe, "exit", "0"},
-       false,
-       101,
-       {"thread 'main' failed at src/lib/run.cpp:", "\nerror while running application: "}},
-  };
-  for (const auto& c : cases) {
-    Outcome o = run(c.args, c.display);
-    const std::string name = c.args[1] + (c.display ? "" : " without a display");
-    EXPECT_EQ(o.exit_code, c.exit_code) << name << "\n" << o.err;
-    if (c.stderr_parts.empty()) {
-      EXPECT_EQ(o.err, "") << name;
-    }
-    for (const auto& part : c.stderr_parts)
-      EXPECT_TRUE(contains(o.err, part)) << name << ": " << o.err;
+struct StartCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool display;
+  int exit_code;
+  std::vector<std::string> stderr_parts;
+};
+
+class StartupOutcome : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartupOutcome, ExitCodesAndFailureReports) {
+  const StartCase& c = GetParam();
+  Outcome o = run(c.args, c.display);
+  const std::string name = c.args[1] + (c.display ? "" : " without a display");
+  EXPECT_EQ(o.exit_code, c.exit_code) << name << "\n" << o.err;
+  if (c.stderr_parts.empty()) {
+    EXPECT_EQ(o.err, "") << name;
   }
+  for (const auto& part : c.stderr_parts)
+    EXPECT_TRUE(contains(o.err, part)) << name << ": " << o.err;
 }
+
+const StartCase kStartCases[] = {
+    {"exit 0", {kProbe, "exit", "0"}, true, 0, {}},
+    {"exit 3", {kProbe, "exit", "3"}, true, 3, {}},
+    {"failing setup",
+     {kProbe, "failing-setup"},
+     true,
+     101,
+     {"thread 'main' failed at src/desktop/desktop_app.cpp:",
+      "\nFailed to setup app: error encountered during setup hook: no tray today\n"}},
+    {"failing context",
+     {kProbe, "failing-context"},
+     true,
+     101,
+     {"thread 'context-builder' failed at src/lib/run.cpp:", "\nthe context could not be built\n",
+      "\nthe application context failed during its creation\n"}},
+    {"without a display",
+     {kProbe, "exit", "0"},
+     false,
+     101,
+     {"thread 'main' failed at src/lib/run.cpp:", "\nerror while running application: "}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Startup, StartupOutcome, ::testing::ValuesIn(kStartCases),
+                         vemra::testing::RowName{});
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "support/fake_desktop.hpp"
 #include "support/files.hpp"
 #include "support/linux/child_process.hpp"
+#include "support/row_name.hpp"
 #include "support/service_call.hpp"
 
 namespace vemra::desktop::services {
@@ -260,45 +261,59 @@ TEST_F(UpdaterService, InstallsANewerSignedReleaseInTheProgramsTreeAlone) {
   EXPECT_EQ(others(), others_before_);
 }
 
-TEST_F(UpdaterService, OffersNothingThatIsNotNewer) {
+class UpdaterRunning : public UpdaterService, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UpdaterRunning, IsOfferedNothingThatIsNotNewer) {
   publish("0.4.3");
-  for (const char* running : {"0.4.3", "0.4.10", "1.0.0"}) {
-    auto service = start_service(running);
-    Answer check = invoke(*service, "check");
-    EXPECT_TRUE(check.ok) << running << ": " << check.value.dump();
-    EXPECT_EQ(check.value, nullptr) << running;
-  }
+  const char* running = GetParam();
+  auto service = start_service(running);
+  Answer check = invoke(*service, "check");
+  EXPECT_TRUE(check.ok) << running << ": " << check.value.dump();
+  EXPECT_EQ(check.value, nullptr) << running;
 }
 
-TEST_F(UpdaterService, ACheckFailsForAnUnreachableEndpointABadManifestOrNoEntry) {
-  struct Case {
-    const char* name;
-    std::string manifest;  // uploaded as latest.json; empty: the endpoint is unreachable
-    std::string error;
-  };
-  const std::vector<Case> cases = {
-      {"unreachable", "", "cannot download"},
-      {"not JSON", "<html>", "not a JSON document"},
-      {"no version", R"({"platforms":{}})", "\"version\" is missing"},
-      {"no version that reads", R"({"version":"latest","platforms":{}})", "not a semantic version"},
-      {"no entry for this platform",
-       R"({"version":"0.4.3","platforms":{"windows-x86_64":{"url":"https://x.test/a","signature":"s"}}})",
-       "no package for the platform linux-x86_64"},
-  };
-  for (const Case& c : cases) {
-    std::string endpoint;
-    if (c.manifest.empty()) {
-      endpoint = "http://127.0.0.1:9/latest.json";  // nobody listens on the discard port
-    } else {
-      upload_manifest(c.manifest);
-    }
-    auto service = start_service("0.4.2", endpoint);
-    Answer check = invoke(*service, "check");
-    ASSERT_FALSE(check.ok) << c.name;
-    EXPECT_NE(check.value.get<std::string>().find(c.error), std::string::npos)
-        << c.name << ": " << check.value.dump();
+INSTANTIATE_TEST_SUITE_P(UpdaterService, UpdaterRunning,
+                         ::testing::Values("0.4.3", "0.4.10", "1.0.0"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return vemra::testing::test_name(info.param);
+                         });
+
+struct FailedCheckCase {
+  const char* name;
+  std::string manifest;  // uploaded as latest.json; empty: the endpoint is unreachable
+  std::string error;
+};
+
+class UpdaterFailedCheck : public UpdaterService,
+                           public ::testing::WithParamInterface<FailedCheckCase> {};
+
+TEST_P(UpdaterFailedCheck, ForAnUnreachableEndpointABadManifestOrNoEntry) {
+  const FailedCheckCase& c = GetParam();
+  std::string endpoint;
+  if (c.manifest.empty()) {
+    endpoint = "http://127.0.0.1:9/latest.json";  // nobody listens on the discard port
+  } else {
+    upload_manifest(c.manifest);
   }
+  auto service = start_service("0.4.2", endpoint);
+  Answer check = invoke(*service, "check");
+  ASSERT_FALSE(check.ok) << c.name;
+  EXPECT_NE(check.value.get<std::string>().find(c.error), std::string::npos)
+      << c.name << ": " << check.value.dump();
 }
+
+const FailedCheckCase kFailedCheckCases[] = {
+    {"unreachable", "", "cannot download"},
+    {"not JSON", "<html>", "not a JSON document"},
+    {"no version", R"({"platforms":{}})", "\"version\" is missing"},
+    {"no version that reads", R"({"version":"latest","platforms":{}})", "not a semantic version"},
+    {"no entry for this platform",
+     R"({"version":"0.4.3","platforms":{"windows-x86_64":{"url":"https://x.test/a","signature":"s"}}})",
+     "no package for the platform linux-x86_64"},
+};
+
+INSTANTIATE_TEST_SUITE_P(UpdaterService, UpdaterFailedCheck, ::testing::ValuesIn(kFailedCheckCases),
+                         vemra::testing::RowName{});
 
 TEST_F(UpdaterService, RefusesAnUntrustedOrReplayedPackageAndChangesNothing) {
   const auto before = snapshot(prefix_);
@@ -552,15 +567,30 @@ TEST_F(UpdaterService, AnUnknownHandleIsRefused) {
   EXPECT_EQ(installed.value, "update resource id 987654 not found");
 }
 
-TEST(UpdaterTransport, PlainHttpOnlyToThisComputerAndBodiesWithinTheirLimit) {
-  for (const char* url : {"http://example.test/latest.json", "http://127.evil.test/x",
-                          "ftp://127.0.0.1/x", "file:///etc/passwd", "not a url"}) {
-    auto got = os::http_get_text(url, 1024);
-    ASSERT_FALSE(got) << url;
-    EXPECT_NE(got.error().message.find("refused address"), std::string::npos)
-        << url << ": " << got.error().message;
-  }
+struct RefusedAddressCase {
+  const char* name;
+  const char* url;
+};
+
+class UpdaterAddress : public ::testing::TestWithParam<RefusedAddressCase> {};
+
+TEST_P(UpdaterAddress, PlainHttpOnlyToThisComputer) {
+  const char* url = GetParam().url;
+  auto got = os::http_get_text(url, 1024);
+  ASSERT_FALSE(got) << url;
+  EXPECT_NE(got.error().message.find("refused address"), std::string::npos)
+      << url << ": " << got.error().message;
 }
+
+INSTANTIATE_TEST_SUITE_P(UpdaterTransport, UpdaterAddress,
+                         ::testing::Values(RefusedAddressCase{"plain http elsewhere",
+                                                              "http://example.test/latest.json"},
+                                           RefusedAddressCase{"a host that starts like loopback",
+                                                              "http://127.evil.test/x"},
+                                           RefusedAddressCase{"ftp", "ftp://127.0.0.1/x"},
+                                           RefusedAddressCase{"file", "file:///etc/passwd"},
+                                           RefusedAddressCase{"not a url", "not a url"}),
+                         vemra::testing::RowName{});
 
 TEST_F(UpdaterService, ABodyOverItsLimitIsAnError) {
   upload_manifest(std::string(4096, ' ') + "{}");

@@ -8,6 +8,7 @@
 #include "desktop/update/minisign.hpp"
 #include "support/files.hpp"
 #include "support/linux/child_process.hpp"
+#include "support/row_name.hpp"
 
 namespace vemra::desktop::update {
 namespace {
@@ -66,13 +67,33 @@ std::string base64(const std::string& text) {
   return run_command("printf %s '" + text + "' | base64 -w0");
 }
 
-TEST_F(MinisignSignatures, BothAlgorithmsVerifyAndGiveTheTrustedComment) {
-  for (bool legacy : {false, true}) {
-    auto verified = verify(sign("ours", legacy), key("ours"));
-    ASSERT_TRUE(verified) << (legacy ? "legacy: " : "prehashed: ") << verified.error().message;
-    EXPECT_EQ(verified.value().trusted_comment, "version:0.4.3");
-  }
+// Each case once with the prehashed algorithm and once with the legacy one.
+class MinisignAlgorithms : public MinisignSignatures, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool legacy() const { return GetParam(); }
+};
+
+std::string algorithm_name(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "legacy" : "prehashed";
 }
+
+TEST_P(MinisignAlgorithms, VerifyAndGiveTheTrustedComment) {
+  auto verified = verify(sign("ours", legacy()), key("ours"));
+  ASSERT_TRUE(verified) << (legacy() ? "legacy: " : "prehashed: ") << verified.error().message;
+  EXPECT_EQ(verified.value().trusted_comment, "version:0.4.3");
+}
+
+TEST_P(MinisignAlgorithms, RefuseOneAlteredByteOfThePackage) {
+  const std::string signature = sign("ours", legacy());
+  std::string bytes = read_text(package_);
+  bytes[5000] ^= 1;
+  write_text(package_, bytes);
+  auto verified = verify(signature, key("ours"));
+  ASSERT_FALSE(verified) << (legacy() ? "legacy" : "prehashed");
+  EXPECT_NE(verified.error().message.find("does not match the file"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Minisign, MinisignAlgorithms, ::testing::Bool(), algorithm_name);
 
 TEST_F(MinisignSignatures, TheBase64FormsOfKeyAndSignatureAreRead) {
   // The updater settings and the manifest carry the files' texts Base64-encoded.
@@ -82,73 +103,107 @@ TEST_F(MinisignSignatures, TheBase64FormsOfKeyAndSignatureAreRead) {
   EXPECT_TRUE(verified) << verified.error().message;
 }
 
-TEST_F(MinisignSignatures, RefusesEveryMismatch) {
-  const std::string good = sign("ours");
-  const std::string legacy = sign("ours", true);
+std::string replace_line(std::string text, int line, const std::string& with) {
+  std::size_t start = 0;
+  for (int i = 0; i < line; ++i) start = text.find('\n', start) + 1;
+  return text.replace(start, text.find('\n', start) - start, with);
+}
+
+std::string altered_byte(std::string text, int line) {
+  std::size_t at = 0;
+  for (int i = 0; i < line; ++i) at = text.find('\n', at) + 1;
+  at += 20;
+  text[at] = text[at] == 'A' ? 'B' : 'A';
+  return text;
+}
+
+// The signatures and keys one case starts from.
+struct Made {
+  std::string good;
+  std::string legacy;
+  std::string by_other;
+  PublicKey ours;
+  PublicKey other;
   // A key with our key id but another key's bytes: the id alone proves nothing.
-  PublicKey impostor = key("other");
-  impostor.key_id = key("ours").key_id;
-  auto replace_line = [](std::string text, int line, const std::string& with) {
-    std::size_t start = 0;
-    for (int i = 0; i < line; ++i) start = text.find('\n', start) + 1;
-    return text.replace(start, text.find('\n', start) - start, with);
-  };
-  auto altered_byte = [](std::string text, int line) {
-    std::size_t at = 0;
-    for (int i = 0; i < line; ++i) at = text.find('\n', at) + 1;
-    at += 20;
-    text[at] = text[at] == 'A' ? 'B' : 'A';
-    return text;
-  };
+  PublicKey impostor;
+};
 
-  struct Case {
-    const char* name;
-    std::string signature;
-    PublicKey key;
-    const char* error;
-  };
-  const std::vector<Case> cases = {
-      {"signed with another key", sign("other"), key("ours"), "another key"},
-      {"verified with another key", good, key("other"), "another key"},
-      {"the right key id, the wrong key", good, impostor, "does not match"},
-      {"the legacy form, the wrong key", legacy, impostor, "does not match"},
-      {"truncated", good.substr(0, good.size() / 2), key("ours"), "signature"},
-      {"no global signature", replace_line(good, 3, ""), key("ours"), "malformed"},
-      {"malformed signature line", replace_line(good, 1, "not base64!"), key("ours"), "malformed"},
-      {"altered signature", altered_byte(good, 1), key("ours"), "signature"},
-      {"altered trusted comment", replace_line(good, 2, "trusted comment: version:9.9.9"),
-       key("ours"), "trusted comment"},
-      {"empty", "", key("ours"), "not a minisign signature"},
-      {"Base64 of something else", base64("hello"), key("ours"), "not a minisign signature"},
-  };
-  for (const Case& c : cases) {
-    auto verified = verify(c.signature, c.key);
-    ASSERT_FALSE(verified) << c.name;
-    EXPECT_NE(verified.error().message.find(c.error), std::string::npos)
-        << c.name << ": " << verified.error().message;
+struct MismatchCase {
+  const char* name;
+  std::string (*signature)(const Made&);
+  PublicKey (*key)(const Made&);
+  const char* error;
+};
+
+class MinisignMismatch : public MinisignSignatures,
+                         public ::testing::WithParamInterface<MismatchCase> {
+ protected:
+  Made made() {
+    Made m{sign("ours"), sign("ours", true), sign("other"),
+           key("ours"),  key("other"),       key("other")};
+    m.impostor.key_id = m.ours.key_id;
+    return m;
   }
+};
+
+TEST_P(MinisignMismatch, IsRefused) {
+  const MismatchCase& c = GetParam();
+  const Made m = made();
+  auto verified = verify(c.signature(m), c.key(m));
+  ASSERT_FALSE(verified) << c.name;
+  EXPECT_NE(verified.error().message.find(c.error), std::string::npos)
+      << c.name << ": " << verified.error().message;
 }
 
-TEST_F(MinisignSignatures, OneAlteredByteOfThePackageIsRefused) {
-  for (bool legacy : {false, true}) {
-    const std::string signature = sign("ours", legacy);
-    std::string bytes = read_text(package_);
-    bytes[5000] ^= 1;
-    write_text(package_, bytes);
-    auto verified = verify(signature, key("ours"));
-    ASSERT_FALSE(verified) << (legacy ? "legacy" : "prehashed");
-    EXPECT_NE(verified.error().message.find("does not match the file"), std::string::npos);
-    bytes[5000] ^= 1;
-    write_text(package_, bytes);
-  }
+PublicKey ours(const Made& m) {
+  return m.ours;
 }
 
-TEST(MinisignPublicKey, RefusesWhatIsNoPublicKey) {
-  for (const char* text :
-       {"", "untrusted comment: x\n", "untrusted comment: x\nAAAA\n", "bm90IGEga2V5"}) {
-    EXPECT_FALSE(parse_public_key(text)) << text;
-  }
+const MismatchCase kMismatchCases[] = {
+    {"signed with another key", [](const Made& m) { return m.by_other; }, ours, "another key"},
+    {"verified with another key", [](const Made& m) { return m.good; },
+     [](const Made& m) { return m.other; }, "another key"},
+    {"the right key id, the wrong key", [](const Made& m) { return m.good; },
+     [](const Made& m) { return m.impostor; }, "does not match"},
+    {"the legacy form, the wrong key", [](const Made& m) { return m.legacy; },
+     [](const Made& m) { return m.impostor; }, "does not match"},
+    {"truncated", [](const Made& m) { return m.good.substr(0, m.good.size() / 2); }, ours,
+     "signature"},
+    {"no global signature", [](const Made& m) { return replace_line(m.good, 3, ""); }, ours,
+     "malformed"},
+    {"malformed signature line",
+     [](const Made& m) { return replace_line(m.good, 1, "not base64!"); }, ours, "malformed"},
+    {"altered signature", [](const Made& m) { return altered_byte(m.good, 1); }, ours, "signature"},
+    {"altered trusted comment",
+     [](const Made& m) { return replace_line(m.good, 2, "trusted comment: version:9.9.9"); }, ours,
+     "trusted comment"},
+    {"empty", [](const Made&) { return std::string(); }, ours, "not a minisign signature"},
+    {"Base64 of something else", [](const Made&) { return base64("hello"); }, ours,
+     "not a minisign signature"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Minisign, MinisignMismatch, ::testing::ValuesIn(kMismatchCases),
+                         vemra::testing::RowName{});
+
+struct KeyTextCase {
+  const char* name;
+  const char* text;
+};
+
+class MinisignPublicKeyText : public ::testing::TestWithParam<KeyTextCase> {};
+
+TEST_P(MinisignPublicKeyText, RefusesWhatIsNoPublicKey) {
+  const char* text = GetParam().text;
+  EXPECT_FALSE(parse_public_key(text)) << text;
 }
+
+INSTANTIATE_TEST_SUITE_P(MinisignPublicKey, MinisignPublicKeyText,
+                         ::testing::Values(KeyTextCase{"empty", ""},
+                                           KeyTextCase{"comment alone", "untrusted comment: x\n"},
+                                           KeyTextCase{"too short a key",
+                                                       "untrusted comment: x\nAAAA\n"},
+                                           KeyTextCase{"Base64 of something else", "bm90IGEga2V5"}),
+                         vemra::testing::RowName{});
 
 }  // namespace
 }  // namespace vemra::desktop::update

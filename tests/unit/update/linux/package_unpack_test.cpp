@@ -10,6 +10,7 @@
 #include "desktop/update/package_unpack.hpp"
 #include "support/files.hpp"
 #include "support/linux/child_process.hpp"
+#include "support/row_name.hpp"
 
 namespace vemra::desktop::update {
 namespace {
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 using testing::read_text;
 using testing::run_command;
 using testing::write_text;
+using vemra::testing::RowName;
 
 // One entry of a hand-made archive.
 struct Entry {
@@ -109,40 +111,47 @@ TEST_F(Unpacking, WritesFilesFoldersModesAndInsideLinks) {
   EXPECT_EQ(fs::read_symlink(target_ / "bin/up"), "../share/vemra-tandem");
 }
 
-TEST_F(Unpacking, RefusesEntriesThatLeaveTheFolderOrAreNoFiles) {
-  struct Case {
-    const char* name;
-    std::vector<Entry> entries;
-    const char* error;
-  };
-  const char* leaves = "leaves the folder";
-  const char* outside = "points outside";
-  const char* no_file = "is not a file, folder or link";
-  const std::vector<Case> cases = {
-      {"absolute name", {{"/tmp/evil", '0', "x"}}, leaves},
-      {"climbing name", {{"bin/../../evil", '0', "x"}}, leaves},
-      {"climbing name alone", {{"..", '5'}}, leaves},
-      {"absolute link", {{"bin/l", '2', "", "/etc/passwd"}}, outside},
-      {"link climbing out", {{"bin/l", '2', "", "../../etc"}}, outside},
-      {"link climbing after it descends",
-       {{"a/up", '2', "", ".."}, {"a/l", '2', "", "up/../x"}},
-       outside},
-      {"an entry behind a link", {{"l", '2', "", "."}, {"l/x", '0', "x"}}, "behind a link"},
-      {"a file written over a link", {{"l", '2', "", "x"}, {"l", '0', "y"}}, "comes twice"},
-      {"hard link", {{"a", '0', "x"}, {"b", '1', "", "a"}}, no_file},
-      {"character device", {{"dev", '3'}}, no_file},
-      {"block device", {{"dev", '4'}}, no_file},
-      {"pipe", {{"fifo", '6'}}, no_file},
-  };
-  for (const Case& c : cases) {
-    fs::remove_all(target_);
-    auto done = unpack(c.entries);
-    ASSERT_FALSE(done) << c.name;
-    EXPECT_NE(done.error().message.find(c.error), std::string::npos)
-        << c.name << ": " << done.error().message;
-  }
+struct RefusedEntryCase {
+  const char* name;
+  std::vector<Entry> entries;
+  const char* error;
+};
+
+class UnpackingRefused : public Unpacking,
+                         public ::testing::WithParamInterface<RefusedEntryCase> {};
+
+TEST_P(UnpackingRefused, EntriesThatLeaveTheFolderOrAreNoFiles) {
+  const RefusedEntryCase& c = GetParam();
+  auto done = unpack(c.entries);
+  ASSERT_FALSE(done) << c.name;
+  EXPECT_NE(done.error().message.find(c.error), std::string::npos)
+      << c.name << ": " << done.error().message;
   EXPECT_FALSE(fs::exists(folder_.path().parent_path() / "evil"));
 }
+
+const char* const kLeaves = "leaves the folder";
+const char* const kOutside = "points outside";
+const char* const kNoFile = "is not a file, folder or link";
+
+const RefusedEntryCase kRefusedEntryCases[] = {
+    {"absolute name", {{"/tmp/evil", '0', "x"}}, kLeaves},
+    {"climbing name", {{"bin/../../evil", '0', "x"}}, kLeaves},
+    {"climbing name alone", {{"..", '5'}}, kLeaves},
+    {"absolute link", {{"bin/l", '2', "", "/etc/passwd"}}, kOutside},
+    {"link climbing out", {{"bin/l", '2', "", "../../etc"}}, kOutside},
+    {"link climbing after it descends",
+     {{"a/up", '2', "", ".."}, {"a/l", '2', "", "up/../x"}},
+     kOutside},
+    {"an entry behind a link", {{"l", '2', "", "."}, {"l/x", '0', "x"}}, "behind a link"},
+    {"a file written over a link", {{"l", '2', "", "x"}, {"l", '0', "y"}}, "comes twice"},
+    {"hard link", {{"a", '0', "x"}, {"b", '1', "", "a"}}, kNoFile},
+    {"character device", {{"dev", '3'}}, kNoFile},
+    {"block device", {{"dev", '4'}}, kNoFile},
+    {"pipe", {{"fifo", '6'}}, kNoFile},
+};
+
+INSTANTIATE_TEST_SUITE_P(Unpacking, UnpackingRefused, ::testing::ValuesIn(kRefusedEntryCases),
+                         RowName{});
 
 TEST_F(Unpacking, RefusesDamagedAndOversizedArchives) {
   EXPECT_FALSE(unpack({{"big", '0', std::string(2000, 'x')}}, {1000, 100})) << "over the limit";
@@ -158,74 +167,86 @@ TEST_F(Unpacking, RefusesDamagedAndOversizedArchives) {
   EXPECT_FALSE(unpack_tar_gz(archive_, target_, kRoomy)) << "not an archive";
 }
 
-TEST_F(Unpacking, RefusesANulInANameOrLinkTargetAndTouchesNothingOutside) {
-  using namespace std::string_literals;
-  struct Case {
-    const char* name;
-    std::vector<Entry> entries;
-  };
-  const std::vector<Case> cases = {
-      {"a folder named \"..\\0\" with mode 777",
-       {pax({{"path", "..\0"s}}), {"d", '5', "", "", 0777}}},
-      {"a link to \"../..\\0\"", {pax({{"linkpath", "../..\0"s}}), {"a/l", '2', "", "x"}}},
-  };
+struct EntriesCase {
+  const char* name;
+  std::vector<Entry> entries;
+};
+
+class UnpackingNul : public Unpacking, public ::testing::WithParamInterface<EntriesCase> {};
+
+TEST_P(UnpackingNul, RefusesANulInANameOrLinkTargetAndTouchesNothingOutside) {
+  const EntriesCase& c = GetParam();
   fs::permissions(folder_.path(), fs::perms::owner_all);
-  for (const Case& c : cases) {
-    fs::remove_all(target_);
-    auto done = unpack(c.entries);
-    ASSERT_FALSE(done) << c.name;
-    EXPECT_NE(done.error().message.find("holds a NUL"), std::string::npos)
-        << c.name << ": " << done.error().message;
-    EXPECT_EQ(fs::status(folder_.path()).permissions(), fs::perms::owner_all) << c.name;
-    EXPECT_FALSE(fs::exists(fs::symlink_status(target_ / "a/l"))) << c.name;
-  }
+  auto done = unpack(c.entries);
+  ASSERT_FALSE(done) << c.name;
+  EXPECT_NE(done.error().message.find("holds a NUL"), std::string::npos)
+      << c.name << ": " << done.error().message;
+  EXPECT_EQ(fs::status(folder_.path()).permissions(), fs::perms::owner_all) << c.name;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(target_ / "a/l"))) << c.name;
 }
 
-TEST_F(Unpacking, BoundsTheEntriesFolderOnTheWayIncluded) {
-  const UnpackLimits three{1 << 20, 3};
-  EXPECT_TRUE(unpack({{"a", '0'}, {"b", '5'}, {"c", '2', "", "a"}}, three));
-  struct Case {
-    const char* name;
-    std::vector<Entry> entries;
-  };
-  const std::vector<Case> cases = {
-      {"four empty files", {{"a", '0'}, {"b", '0'}, {"c", '0'}, {"d", '0'}}},
-      {"one file four folders deep", {{"a/b/c/d/e", '0'}}},
-  };
-  for (const Case& c : cases) {
-    fs::remove_all(target_);
-    auto done = unpack(c.entries, three);
-    ASSERT_FALSE(done) << c.name;
-    EXPECT_NE(done.error().message.find("more than 3 entries"), std::string::npos)
-        << c.name << ": " << done.error().message;
-  }
+using namespace std::string_literals;
+
+const EntriesCase kNulCases[] = {
+    {"a folder named \"..\\0\" with mode 777",
+     {pax({{"path", "..\0"s}}), {"d", '5', "", "", 0777}}},
+    {"a link to \"../..\\0\"", {pax({{"linkpath", "../..\0"s}}), {"a/l", '2', "", "x"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Unpacking, UnpackingNul, ::testing::ValuesIn(kNulCases), RowName{});
+
+constexpr UnpackLimits kThree{1 << 20, 3};
+
+TEST_F(Unpacking, TakesAsManyEntriesAsTheBound) {
+  EXPECT_TRUE(unpack({{"a", '0'}, {"b", '5'}, {"c", '2', "", "a"}}, kThree));
 }
+
+class UnpackingBound : public Unpacking, public ::testing::WithParamInterface<EntriesCase> {};
+
+TEST_P(UnpackingBound, CountsTheEntriesFolderOnTheWayIncluded) {
+  const EntriesCase& c = GetParam();
+  auto done = unpack(c.entries, kThree);
+  ASSERT_FALSE(done) << c.name;
+  EXPECT_NE(done.error().message.find("more than 3 entries"), std::string::npos)
+      << c.name << ": " << done.error().message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unpacking, UnpackingBound,
+    ::testing::Values(EntriesCase{"four empty files",
+                                  {{"a", '0'}, {"b", '0'}, {"c", '0'}, {"d", '0'}}},
+                      EntriesCase{"one file four folders deep", {{"a/b/c/d/e", '0'}}}),
+    RowName{});
 
 TEST_F(Unpacking, TheDestinationMustBeNew) {
   fs::create_directories(target_);
   EXPECT_FALSE(unpack({{"a", '0', "x"}}));
 }
 
-TEST_F(Unpacking, ReadsWhatTheTarToolWritesInEachFormat) {
+class UnpackingTarFormat : public Unpacking, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnpackingTarFormat, ReadsWhatTheTarToolWrites) {
   // Long names need GNU's or the pax extension's headers.
   const std::string deep = "share/" + std::string(90, 'd') + "/" + std::string(60, 'f') + ".txt";
   const fs::path source = folder_.path() / "source";
   write_text(source / "bin/vemra-tandem", "program");
   write_text(source / deep, "deep");
-  for (const char* format : {"gnu", "pax", "ustar"}) {
-    fs::remove_all(target_);
-    fs::remove(archive_);
-    const bool long_names = std::string(format) != "ustar";
-    run_command("tar -C '" + source.string() + "' --format=" + format + " -czf '" +
-                archive_.string() + "' ./bin" + (long_names ? " ./share" : "") + " 2>&1");
-    auto done = unpack_tar_gz(archive_, target_, kRoomy);
-    ASSERT_TRUE(done) << format << ": " << done.error().message;
-    EXPECT_EQ(read_text(target_ / "bin/vemra-tandem"), "program") << format;
-    if (long_names) {
-      EXPECT_EQ(read_text(target_ / deep), "deep") << format;
-    }
+  const char* format = GetParam();
+  const bool long_names = std::string(format) != "ustar";
+  run_command("tar -C '" + source.string() + "' --format=" + format + " -czf '" +
+              archive_.string() + "' ./bin" + (long_names ? " ./share" : "") + " 2>&1");
+  auto done = unpack_tar_gz(archive_, target_, kRoomy);
+  ASSERT_TRUE(done) << format << ": " << done.error().message;
+  EXPECT_EQ(read_text(target_ / "bin/vemra-tandem"), "program") << format;
+  if (long_names) {
+    EXPECT_EQ(read_text(target_ / deep), "deep") << format;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Unpacking, UnpackingTarFormat, ::testing::Values("gnu", "pax", "ustar"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 }  // namespace
 }  // namespace vemra::desktop::update
