@@ -19,6 +19,7 @@
 #include "os/desktop_notification.hpp"
 #include "os/win32/wide_text.hpp"
 #include "support/files.hpp"
+#include "support/row_name.hpp"
 
 namespace vemra::desktop::win32 {
 namespace {
@@ -231,32 +232,37 @@ TEST(Win32Panel, LosingTheFocusToAnotherWindowIsReportedAndGainingItToo) {
   DestroyWindow(other);
 }
 
-TEST(Win32Panel, ADisplayOfAnotherScaleResizesThePanelAtTheSuggestedCorner) {
+struct DpiCase {
+  const char* name;
+  UINT dpi;
+  RECT suggested;
+  RECT expected;
+};
+
+class PanelDpi : public ::testing::TestWithParam<DpiCase> {};
+
+TEST_P(PanelDpi, ADisplayOfAnotherScaleResizesThePanelAtTheSuggestedCorner) {
+  const DpiCase& c = GetParam();
   auto app = make_app();
   app->on_loop_ready();
   HWND panel = app->window_handle("panel");
   ASSERT_NE(panel, nullptr);
-  struct Case {
-    UINT dpi;
-    RECT suggested;
-    RECT expected;
-  } cases[] = {
-      {144, {100, 200, 460, 740}, {100, 200, 640, 1010}},
-      {120, {10, 20, 550, 830}, {10, 20, 460, 695}},
-      {96, {0, 0, 450, 675}, {0, 0, 360, 540}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.dpi);
-    SendMessageW(panel, WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi),
-                 reinterpret_cast<LPARAM>(&c.suggested));
-    RECT rect{};
-    GetWindowRect(panel, &rect);
-    EXPECT_EQ(rect.left, c.expected.left);
-    EXPECT_EQ(rect.top, c.expected.top);
-    EXPECT_EQ(rect.right - rect.left, c.expected.right - c.expected.left);
-    EXPECT_EQ(rect.bottom - rect.top, c.expected.bottom - c.expected.top);
-  }
+  SendMessageW(panel, WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi),
+               reinterpret_cast<LPARAM>(&c.suggested));
+  RECT rect{};
+  GetWindowRect(panel, &rect);
+  EXPECT_EQ(rect.left, c.expected.left);
+  EXPECT_EQ(rect.top, c.expected.top);
+  EXPECT_EQ(rect.right - rect.left, c.expected.right - c.expected.left);
+  EXPECT_EQ(rect.bottom - rect.top, c.expected.bottom - c.expected.top);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Win32Panel, PanelDpi,
+    ::testing::Values(DpiCase{"150 percent", 144, {100, 200, 460, 740}, {100, 200, 640, 1010}},
+                      DpiCase{"125 percent", 120, {10, 20, 550, 830}, {10, 20, 460, 695}},
+                      DpiCase{"100 percent", 96, {0, 0, 450, 675}, {0, 0, 360, 540}}),
+    vemra::testing::RowName{});
 
 TEST(Win32Tray, AnIconIsAddedAndTakesANewImageAndTooltip) {
   auto app = make_app();
