@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "desktop/gtk/asset_scheme.hpp"
+#include "desktop/gtk/image_file.hpp"
 #include "desktop/gtk/navigation.hpp"
 #include "desktop/gtk/pixbuf.hpp"
 #include "desktop/gtk/tray.hpp"
