@@ -66,24 +66,55 @@ std::shared_ptr<Window> DesktopApp::find_window(const std::string& label) {
   return it == windows_.end() ? nullptr : it->second;
 }
 
+BackendWindow* DesktopApp::backend_window(const std::string& label) const {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
 Result<std::shared_ptr<MenuItem>> DesktopApp::create_menu_item(const MenuItemSpec& spec) {
   if (spec.id.empty()) return Error{"a menu item needs an id"};
-  return create_menu_item_impl(spec);
+  auto item = create_menu_item_impl(spec);
+  if (!item) return item.error();
+  item.value()->maker_ = this;
+  return std::shared_ptr<MenuItem>(item.value());
 }
 
 Result<std::shared_ptr<Menu>> DesktopApp::create_menu(
     const std::vector<std::shared_ptr<MenuItem>>& items) {
-  return create_menu_impl(items);
+  std::vector<std::shared_ptr<BackendMenuItem>> own;
+  for (const auto& item : items) {
+    auto made = std::dynamic_pointer_cast<BackendMenuItem>(item);
+    if (!made || made->maker_ != this) {
+      return Error{"the menu item was not made by this application"};
+    }
+    if (!made->menu_.expired()) {
+      return Error{"the menu item \"" + made->id() + "\" already belongs to a menu"};
+    }
+    own.push_back(std::move(made));
+  }
+  auto menu = create_menu_impl(own);
+  if (!menu) return menu.error();
+  menu.value()->maker_ = this;
+  for (const auto& item : own) item->menu_ = menu.value();
+  return std::shared_ptr<Menu>(menu.value());
 }
 
 Result<std::shared_ptr<TrayIcon>> DesktopApp::create_tray_icon(TrayIconSpec spec) {
   if (tray_icons_.contains(spec.id)) {
     return Error{"a tray icon with id " + spec.id + " exists already"};
   }
+  if (spec.menu) {
+    auto* menu = dynamic_cast<BackendMenu*>(spec.menu.get());
+    if (menu == nullptr || menu->maker_ != this) {
+      return Error{"the tray menu was not made by this application"};
+    }
+  }
+  if (Status checked = check_tray_image(spec.image); !checked) return checked.error();
   const std::string id = spec.id;
   auto icon = create_tray_icon_impl(std::move(spec));
-  if (icon) tray_icons_[id] = icon.value();
-  return icon;
+  if (!icon) return icon.error();
+  tray_icons_[id] = icon.value();
+  return std::shared_ptr<TrayIcon>(icon.value());
 }
 
 std::shared_ptr<TrayIcon> DesktopApp::find_tray_icon(const std::string& id) {

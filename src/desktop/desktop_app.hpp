@@ -11,6 +11,7 @@
 #include "context/app_context.hpp"
 #include "desktop/app.hpp"
 #include "desktop/application.hpp"
+#include "desktop/backend_tray.hpp"
 #include "desktop/backend_window.hpp"
 #include "desktop/event_budget.hpp"
 #include "desktop/event_hub.hpp"
@@ -22,9 +23,10 @@ class PageBridge;
 
 // The application as every backend shares it: the start-up sequence with its
 // fatal texts, the services in their order, events to native and page
-// listeners, the context's windows, the tray icons by id and the page bridge.
-// What needs the platform's toolkit is left to the backend's *_impl hooks,
-// which run on the main thread unless said otherwise.
+// listeners, the context's windows, the tray icons by id and the page bridge,
+// and the checks of what is asked of menus and tray icons. What needs the
+// platform's toolkit is left to the backend's *_impl hooks, which run on the
+// main thread unless said otherwise.
 class DesktopApp : public App, public std::enable_shared_from_this<DesktopApp> {
  public:
   DesktopApp(ApplicationBuilder builder, context::AppContext context);
@@ -75,6 +77,10 @@ class DesktopApp : public App, public std::enable_shared_from_this<DesktopApp> {
  protected:
   // For the backend: a page in the window of `label` posted one message.
   void page_message(const std::string& label, const std::string& text);
+  // The windows create_window_impl made, by label.
+  const std::map<std::string, std::shared_ptr<BackendWindow>>& windows() const { return windows_; }
+  // The window of `label` create_window_impl made; null for another label.
+  BackendWindow* backend_window(const std::string& label) const;
 
   // Safe from any thread.
   virtual void post_impl(std::function<void()> task) = 0;
@@ -89,11 +95,14 @@ class DesktopApp : public App, public std::enable_shared_from_this<DesktopApp> {
   virtual Result<std::shared_ptr<BackendWindow>> create_window_impl(
       const context::WindowConfig& config, const std::string& page_script,
       const std::string& url) = 0;
-  virtual Result<std::shared_ptr<MenuItem>> create_menu_item_impl(const MenuItemSpec& spec) = 0;
-  virtual Result<std::shared_ptr<Menu>> create_menu_impl(
-      const std::vector<std::shared_ptr<MenuItem>>& items) = 0;
-  // A tray icon whose handlers are called with this application.
-  virtual Result<std::shared_ptr<TrayIcon>> create_tray_icon_impl(TrayIconSpec spec) = 0;
+  virtual Result<std::shared_ptr<BackendMenuItem>> create_menu_item_impl(
+      const MenuItemSpec& spec) = 0;
+  // `items` were made by create_menu_item_impl and belong to no menu.
+  virtual Result<std::shared_ptr<BackendMenu>> create_menu_impl(
+      const std::vector<std::shared_ptr<BackendMenuItem>>& items) = 0;
+  // A tray icon whose handlers are called with this application. The spec's
+  // image has pixels, and its menu, if any, was made by create_menu_impl.
+  virtual Result<std::shared_ptr<BackendTrayIcon>> create_tray_icon_impl(TrayIconSpec spec) = 0;
   virtual Result<Image> load_image_file_impl(const std::filesystem::path& path) = 0;
 
  private:

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/backend_tray.hpp"
 #include "desktop/backend_window.hpp"
 #include "desktop/desktop_app.hpp"
 #include "support/fake_desktop.hpp"
@@ -21,13 +22,21 @@ class RecordingWindowControl final : public desktop::core::WindowControl {
  public:
   explicit RecordingWindowControl(std::string label) : label_(std::move(label)) {}
   std::string label() const override { return label_; }
-  desktop::core::WindowState state() override { return {}; }
-  Status start_dragging() override { return {}; }
-  Status toggle_maximize() override { return {}; }
+  desktop::core::WindowState state() override { return window_state; }
   desktop::PhysicalPosition cursor_position() override { return {}; }
   std::vector<desktop::core::MonitorInfo> monitors() override { return {}; }
   std::optional<desktop::core::MonitorInfo> current_monitor() override { return std::nullopt; }
   std::optional<desktop::core::MonitorInfo> primary_monitor() override { return std::nullopt; }
+
+  desktop::core::WindowState window_state;
+  bool pressed = false;
+  // What the window was asked to do.
+  CallLog moves;
+
+ protected:
+  bool pointer_pressed() override { return pressed; }
+  void start_dragging_impl() override { moves.push_back("drag"); }
+  void toggle_maximize_impl() override { moves.push_back("toggle maximize"); }
 
  private:
   std::string label_;
@@ -77,6 +86,27 @@ class RecordingWindow final : public desktop::BackendWindow {
   std::shared_ptr<CallLog> log_;
 };
 
+// A tray icon that notes the images it shows; the test plays the user's part.
+class RecordingTrayIcon final : public desktop::BackendTrayIcon {
+ public:
+  RecordingTrayIcon(desktop::App& app, desktop::TrayIconSpec spec, std::shared_ptr<CallLog> log)
+      : desktop::BackendTrayIcon(app, std::move(spec)), log_(std::move(log)) {}
+  Status set_tooltip(const std::string&) override { return {}; }
+
+  void press(desktop::TrayEvent event) { report(std::move(event)); }
+  bool gesture_opens_menu(desktop::MenuGesture gesture) const { return opens_menu(gesture); }
+  void choose(const std::string& item) { menu_item_chosen(item); }
+
+ protected:
+  Status set_image_impl(const desktop::Image& image) override {
+    log_->push_back("set_image " + name_of(image));
+    return {};
+  }
+
+ private:
+  std::shared_ptr<CallLog> log_;
+};
+
 class RecordingBackend final : public desktop::DesktopApp {
  public:
   RecordingBackend(desktop::ApplicationBuilder builder, context::AppContext context)
@@ -110,18 +140,23 @@ class RecordingBackend final : public desktop::DesktopApp {
     windows[config.label] = window;
     return std::shared_ptr<desktop::BackendWindow>(window);
   }
-  Result<std::shared_ptr<desktop::MenuItem>> create_menu_item_impl(
+  Result<std::shared_ptr<desktop::BackendMenuItem>> create_menu_item_impl(
       const desktop::MenuItemSpec& spec) override {
-    return std::shared_ptr<desktop::MenuItem>(std::make_shared<FakeMenuItem>(spec));
+    log->push_back("create_menu_item " + spec.id);
+    return std::make_shared<desktop::BackendMenuItem>(spec);
   }
-  Result<std::shared_ptr<desktop::Menu>> create_menu_impl(
-      const std::vector<std::shared_ptr<desktop::MenuItem>>& items) override {
-    return std::shared_ptr<desktop::Menu>(std::make_shared<FakeMenu>(items));
+  Result<std::shared_ptr<desktop::BackendMenu>> create_menu_impl(
+      const std::vector<std::shared_ptr<desktop::BackendMenuItem>>& items) override {
+    std::string line = "create_menu";
+    for (const auto& item : items) line.append(" ").append(item->id());
+    log->push_back(line);
+    return std::make_shared<desktop::BackendMenu>();
   }
-  Result<std::shared_ptr<desktop::TrayIcon>> create_tray_icon_impl(
+  Result<std::shared_ptr<desktop::BackendTrayIcon>> create_tray_icon_impl(
       desktop::TrayIconSpec spec) override {
-    if (spec.image.rgba.empty()) return Error{"the tray image has no pixels"};
-    return std::shared_ptr<desktop::TrayIcon>(std::make_shared<FakeTrayIcon>(std::move(spec), log));
+    log->push_back("create_tray_icon " + spec.id);
+    return std::shared_ptr<desktop::BackendTrayIcon>(
+        std::make_shared<RecordingTrayIcon>(*this, std::move(spec), log));
   }
   Result<desktop::Image> load_image_file_impl(const std::filesystem::path& path) override {
     return Error{"no image at " + path.generic_string()};

@@ -39,19 +39,36 @@ struct WindowState {
 };
 
 // The calling page's window as the window group sees it; main thread only.
+// The rules of dragging and maximising are kept here; the backend moves the window.
 class WindowControl {
  public:
   virtual ~WindowControl() = default;
   virtual std::string label() const = 0;
   virtual WindowState state() = 0;
   // Starts a move of the window with the pointer press that is under way.
-  virtual Status start_dragging() = 0;
+  Status start_dragging() {
+    if (!pointer_pressed()) return Error{"no pointer press to drag the window with"};
+    start_dragging_impl();
+    return {};
+  }
   // Maximises or restores a resizable, maximisable window; leaves any other alone.
-  virtual Status toggle_maximize() = 0;
+  Status toggle_maximize() {
+    const WindowState now = state();
+    if (now.resizable && now.maximizable) toggle_maximize_impl();
+    return {};
+  }
   virtual PhysicalPosition cursor_position() = 0;
   virtual std::vector<MonitorInfo> monitors() = 0;
   virtual std::optional<MonitorInfo> current_monitor() = 0;
   virtual std::optional<MonitorInfo> primary_monitor() = 0;
+
+ protected:
+  // Whether the left button is held down on the window now.
+  virtual bool pointer_pressed() = 0;
+  // Moves the window with the pointer press under way.
+  virtual void start_dragging_impl() = 0;
+  // Maximises the window, or restores it when it is maximised.
+  virtual void toggle_maximize_impl() = 0;
 };
 
 // Finds the window of a label, and lists every window's label.

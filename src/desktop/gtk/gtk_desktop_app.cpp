@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "desktop/gtk/asset_scheme.hpp"
+#include "desktop/gtk/image_file.hpp"
 #include "desktop/gtk/navigation.hpp"
 #include "desktop/gtk/pixbuf.hpp"
 #include "desktop/gtk/tray.hpp"
@@ -45,18 +46,22 @@ GtkDesktopApp::GtkDesktopApp(ApplicationBuilder builder, context::AppContext con
 }
 
 GtkDesktopApp::~GtkDesktopApp() {
-  windows_.clear();
   if (web_context_ != nullptr) g_object_unref(web_context_);
 }
 
+// Every window the portable layer keeps was made by create_window_impl.
+WebWindow* GtkDesktopApp::find_web_window(const std::string& label) const {
+  return static_cast<WebWindow*>(backend_window(label));
+}
+
 WebKitWebView* GtkDesktopApp::web_view(const std::string& label) const {
-  auto it = windows_.find(label);
-  return it == windows_.end() ? nullptr : it->second->web_view();
+  WebWindow* window = find_web_window(label);
+  return window == nullptr ? nullptr : window->web_view();
 }
 
 GtkWindow* GtkDesktopApp::gtk_window(const std::string& label) const {
-  auto it = windows_.find(label);
-  return it == windows_.end() ? nullptr : GTK_WINDOW(it->second->gtk_window());
+  WebWindow* window = find_web_window(label);
+  return window == nullptr ? nullptr : GTK_WINDOW(window->gtk_window());
 }
 
 void GtkDesktopApp::post_impl(std::function<void()> task) {
@@ -131,9 +136,12 @@ Result<std::shared_ptr<BackendWindow>> GtkDesktopApp::create_window_impl(
   }
   gtk_widget_show(GTK_WIDGET(view));
 
-  auto channel = std::make_unique<PageChannel>(PageChannel{this, config.label});
+  // The channel lives as long as the window's content manager.
   const std::string signal = std::string("script-message-received::") + kMessageHandler;
-  g_signal_connect(content, signal.c_str(), G_CALLBACK(PageChannel::on_message), channel.get());
+  g_signal_connect_data(
+      content, signal.c_str(), G_CALLBACK(PageChannel::on_message),
+      new PageChannel{this, config.label},
+      [](gpointer data, GClosure*) { delete static_cast<PageChannel*>(data); }, GConnectFlags{});
   webkit_user_content_manager_register_script_message_handler(content, kMessageHandler);
   WebKitUserScript* user_script =
       webkit_user_script_new(page_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -141,12 +149,10 @@ Result<std::shared_ptr<BackendWindow>> GtkDesktopApp::create_window_impl(
   webkit_user_content_manager_add_script(content, user_script);
   webkit_user_script_unref(user_script);
   g_object_unref(content);
-  channels_[config.label] = std::move(channel);
 
   install_navigation_policy(view, context().capabilities,
                             [this](const std::string& link) { open_in_browser(link); });
   auto web_window = std::make_shared<WebWindow>(config, window, view);
-  windows_[config.label] = web_window;
   if (!config.visible) {
     web_window->paint_first_while_hidden(static_cast<int>(config.width),
                                          static_cast<int>(config.height));
@@ -163,16 +169,17 @@ Result<std::shared_ptr<BackendWindow>> GtkDesktopApp::create_window_impl(
   return std::shared_ptr<BackendWindow>(web_window);
 }
 
-Result<std::shared_ptr<MenuItem>> GtkDesktopApp::create_menu_item_impl(const MenuItemSpec& spec) {
+Result<std::shared_ptr<BackendMenuItem>> GtkDesktopApp::create_menu_item_impl(
+    const MenuItemSpec& spec) {
   return gtk::create_menu_item(spec);
 }
 
-Result<std::shared_ptr<Menu>> GtkDesktopApp::create_menu_impl(
-    const std::vector<std::shared_ptr<MenuItem>>& items) {
+Result<std::shared_ptr<BackendMenu>> GtkDesktopApp::create_menu_impl(
+    const std::vector<std::shared_ptr<BackendMenuItem>>& items) {
   return gtk::create_menu(items);
 }
 
-Result<std::shared_ptr<TrayIcon>> GtkDesktopApp::create_tray_icon_impl(TrayIconSpec spec) {
+Result<std::shared_ptr<BackendTrayIcon>> GtkDesktopApp::create_tray_icon_impl(TrayIconSpec spec) {
   return gtk::create_tray_icon(*this, std::move(spec));
 }
 

@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -34,20 +33,20 @@ class GtkDesktopApp final : public DesktopApp {
   Result<std::shared_ptr<BackendWindow>> create_window_impl(const context::WindowConfig& config,
                                                             const std::string& page_script,
                                                             const std::string& url) override;
-  Result<std::shared_ptr<MenuItem>> create_menu_item_impl(const MenuItemSpec& spec) override;
-  Result<std::shared_ptr<Menu>> create_menu_impl(
-      const std::vector<std::shared_ptr<MenuItem>>& items) override;
-  Result<std::shared_ptr<TrayIcon>> create_tray_icon_impl(TrayIconSpec spec) override;
+  Result<std::shared_ptr<BackendMenuItem>> create_menu_item_impl(const MenuItemSpec& spec) override;
+  Result<std::shared_ptr<BackendMenu>> create_menu_impl(
+      const std::vector<std::shared_ptr<BackendMenuItem>>& items) override;
+  Result<std::shared_ptr<BackendTrayIcon>> create_tray_icon_impl(TrayIconSpec spec) override;
   Result<Image> load_image_file_impl(const std::filesystem::path& path) override;
 
  private:
   struct PageChannel;
 
+  WebWindow* find_web_window(const std::string& label) const;
+
   Automation automation_;  // before the web context: it may clear the environment
   DecodedAssets assets_;
   WebKitWebContext* web_context_ = nullptr;
-  std::map<std::string, std::shared_ptr<WebWindow>> windows_;
-  std::map<std::string, std::unique_ptr<PageChannel>> channels_;
 };
 
 }  // namespace vemra::desktop::gtk

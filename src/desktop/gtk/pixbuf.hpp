@@ -3,10 +3,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <vector>
-
-#include "desktop/app.hpp"
 
 namespace vemra::desktop::gtk {
 
@@ -14,8 +11,5 @@ namespace vemra::desktop::gtk {
 // pixels disagree or there are none.
 GdkPixbuf* pixbuf_from_rgba(std::uint32_t width, std::uint32_t height,
                             const std::vector<std::uint8_t>& rgba);
-
-// An image file decoded to RGBA; the loader's text on failure.
-Result<Image> read_image_file(const std::filesystem::path& path);
 
 }  // namespace vemra::desktop::gtk

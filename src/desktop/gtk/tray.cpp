@@ -5,14 +5,17 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "desktop/gtk/pixbuf.hpp"
 #include "desktop/gtk/tray_menu.hpp"
-#include "desktop/menu_items.hpp"
 
 namespace vemra::desktop::gtk {
 namespace {
+
+// The pixels fill the image's size, so only a size beyond GdkPixbuf's range fails.
+constexpr const char* kNoPixbuf = "the tray image is too large to show";
 
 GdkPixbuf* pixbuf_from_image(const Image& image) {
   return pixbuf_from_rgba(image.width, image.height, image.rgba);
@@ -29,13 +32,21 @@ MouseButton button_of(guint button) {
   }
 }
 
-class GtkTrayIcon final : public TrayIcon {
+// What releasing a button means for the icon's menu: the left button is the
+// primary gesture, the right one the secondary; the middle one is neither.
+std::optional<MenuGesture> menu_gesture_of(guint button) {
+  if (button == 1) return MenuGesture::primary;
+  if (button == 3) return MenuGesture::secondary;
+  return std::nullopt;
+}
+
+class GtkTrayIcon final : public BackendTrayIcon {
  public:
   GtkTrayIcon(App& app, TrayIconSpec spec, std::shared_ptr<GtkTrayMenu> menu, GdkPixbuf* image)
-      : app_(app), spec_(std::move(spec)), menu_(std::move(menu)) {
+      : BackendTrayIcon(app, std::move(spec)), menu_(std::move(menu)) {
     icon_ = gtk_status_icon_new_from_pixbuf(image);
-    gtk_status_icon_set_tooltip_text(icon_, spec_.tooltip.c_str());
-    gtk_status_icon_set_title(icon_, spec_.tooltip.c_str());
+    gtk_status_icon_set_tooltip_text(icon_, this->spec().tooltip.c_str());
+    gtk_status_icon_set_title(icon_, this->spec().tooltip.c_str());
     g_signal_connect(icon_, "button-press-event", G_CALLBACK(on_button), this);
     g_signal_connect(icon_, "button-release-event", G_CALLBACK(on_button), this);
     if (menu_) {
@@ -60,19 +71,18 @@ class GtkTrayIcon final : public TrayIcon {
   GtkTrayIcon(const GtkTrayIcon&) = delete;
   GtkTrayIcon& operator=(const GtkTrayIcon&) = delete;
 
-  std::string id() const override { return spec_.id; }
-
-  Status set_image(const Image& image) override {
-    GdkPixbuf* pixbuf = pixbuf_from_image(image);
-    if (pixbuf == nullptr) return Error{"the tray image has no pixels"};
-    gtk_status_icon_set_from_pixbuf(icon_, pixbuf);
-    g_object_unref(pixbuf);
-    return {};
-  }
-
   Status set_tooltip(const std::string& text) override {
     gtk_status_icon_set_tooltip_text(icon_, text.c_str());
     gtk_status_icon_set_title(icon_, text.c_str());
+    return {};
+  }
+
+ protected:
+  Status set_image_impl(const Image& image) override {
+    GdkPixbuf* pixbuf = pixbuf_from_image(image);
+    if (pixbuf == nullptr) return Error{kNoPixbuf};
+    gtk_status_icon_set_from_pixbuf(icon_, pixbuf);
+    g_object_unref(pixbuf);
     return {};
   }
 
@@ -92,7 +102,6 @@ class GtkTrayIcon final : public TrayIcon {
     auto* self = static_cast<GtkTrayIcon*>(data);
     gint scale = event->window != nullptr ? gdk_window_get_scale_factor(event->window) : 1;
     TrayEvent tray_event;
-    tray_event.id = self->spec_.id;
     tray_event.button = button_of(event->button);
     tray_event.button_state =
         event->type == GDK_BUTTON_RELEASE ? ButtonState::up : ButtonState::down;
@@ -102,12 +111,10 @@ class GtkTrayIcon final : public TrayIcon {
     tray_event.rect = self->rect(scale);
     tray_event.pointer = PhysicalPosition{static_cast<std::int32_t>(event->x_root * scale),
                                           static_cast<std::int32_t>(event->y_root * scale)};
-    if (self->spec_.on_tray_event) self->spec_.on_tray_event(self->app_, tray_event);
+    self->report(tray_event);
 
-    const bool released = event->type == GDK_BUTTON_RELEASE;
-    const bool opens_menu =
-        event->button == 3 || (event->button == 1 && self->spec_.menu_on_left_click);
-    if (released && opens_menu && self->menu_) {
+    const auto gesture = menu_gesture_of(event->button);
+    if (event->type == GDK_BUTTON_RELEASE && gesture && self->opens_menu(*gesture)) {
       gtk_menu_popup_at_pointer(GTK_MENU(self->menu_->widget()),
                                 reinterpret_cast<GdkEvent*>(event));
     }
@@ -119,42 +126,34 @@ class GtkTrayIcon final : public TrayIcon {
     auto* self = static_cast<GtkTrayIcon*>(data);
     for (const auto& item : self->menu_->items()) {
       if (GTK_MENU_ITEM(item->widget()) != widget) continue;
-      if (self->spec_.on_menu_event) self->spec_.on_menu_event(self->app_, item->id());
+      self->menu_item_chosen(item->id());
       return;
     }
   }
 
-  App& app_;
-  TrayIconSpec spec_;
   std::shared_ptr<GtkTrayMenu> menu_;
   GtkStatusIcon* icon_ = nullptr;
 };
 
 }  // namespace
 
-Result<std::shared_ptr<MenuItem>> create_menu_item(const MenuItemSpec& spec) {
-  return std::shared_ptr<MenuItem>(std::make_shared<GtkTrayMenuItem>(spec));
+Result<std::shared_ptr<BackendMenuItem>> create_menu_item(const MenuItemSpec& spec) {
+  return std::shared_ptr<BackendMenuItem>(std::make_shared<GtkTrayMenuItem>(spec));
 }
 
-Result<std::shared_ptr<Menu>> create_menu(const std::vector<std::shared_ptr<MenuItem>>& items) {
-  auto gtk_items = items_for_new_menu<GtkTrayMenuItem>(items, [](const GtkTrayMenuItem& item) {
-    return gtk_widget_get_parent(item.widget()) != nullptr;
-  });
-  if (!gtk_items) return gtk_items.error();
-  return std::shared_ptr<Menu>(std::make_shared<GtkTrayMenu>(std::move(gtk_items.value())));
+Result<std::shared_ptr<BackendMenu>> create_menu(
+    const std::vector<std::shared_ptr<BackendMenuItem>>& items) {
+  return std::shared_ptr<BackendMenu>(
+      std::make_shared<GtkTrayMenu>(items_as<GtkTrayMenuItem>(items)));
 }
 
-Result<std::shared_ptr<TrayIcon>> create_tray_icon(App& app, TrayIconSpec spec) {
-  std::shared_ptr<GtkTrayMenu> menu;
-  if (spec.menu) {
-    menu = std::dynamic_pointer_cast<GtkTrayMenu>(spec.menu);
-    if (!menu) return Error{"the tray menu was not made by this application"};
-  }
+Result<std::shared_ptr<BackendTrayIcon>> create_tray_icon(App& app, TrayIconSpec spec) {
+  auto menu = std::static_pointer_cast<GtkTrayMenu>(spec.menu);
   GdkPixbuf* image = pixbuf_from_image(spec.image);
-  if (image == nullptr) return Error{"the tray image has no pixels"};
+  if (image == nullptr) return Error{kNoPixbuf};
   auto icon = std::make_shared<GtkTrayIcon>(app, std::move(spec), std::move(menu), image);
   g_object_unref(image);
-  return std::shared_ptr<TrayIcon>(icon);
+  return std::shared_ptr<BackendTrayIcon>(icon);
 }
 
 }  // namespace vemra::desktop::gtk

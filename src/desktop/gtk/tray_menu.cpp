@@ -5,7 +5,7 @@
 namespace vemra::desktop::gtk {
 
 GtkTrayMenuItem::GtkTrayMenuItem(const MenuItemSpec& spec)
-    : id_(spec.id), widget_(gtk_menu_item_new_with_label(spec.text.c_str())) {
+    : BackendMenuItem(spec), widget_(gtk_menu_item_new_with_label(spec.text.c_str())) {
   g_object_ref_sink(widget_);
   gtk_widget_set_sensitive(widget_, spec.enabled);
   gtk_widget_show(widget_);

@@ -3,29 +3,26 @@
 #include <gtk/gtk.h>
 
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "desktop/app.hpp"
+#include "desktop/backend_tray.hpp"
 
 namespace vemra::desktop::gtk {
 
-class GtkTrayMenuItem final : public MenuItem {
+class GtkTrayMenuItem final : public BackendMenuItem {
  public:
   explicit GtkTrayMenuItem(const MenuItemSpec& spec);
   ~GtkTrayMenuItem() override;
   GtkTrayMenuItem(const GtkTrayMenuItem&) = delete;
   GtkTrayMenuItem& operator=(const GtkTrayMenuItem&) = delete;
 
-  std::string id() const override { return id_; }
   GtkWidget* widget() const { return widget_; }
 
  private:
-  std::string id_;
   GtkWidget* widget_;
 };
 
-class GtkTrayMenu final : public Menu {
+class GtkTrayMenu final : public BackendMenu {
  public:
   explicit GtkTrayMenu(std::vector<std::shared_ptr<GtkTrayMenuItem>> items);
   ~GtkTrayMenu() override;

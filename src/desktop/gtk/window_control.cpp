@@ -105,23 +105,23 @@ core::WindowState GtkWindowControl::state() {
   return s;
 }
 
-Status GtkWindowControl::start_dragging() {
-  if (!press_) return Error{"no pointer press to drag the window with"};
+bool GtkWindowControl::pointer_pressed() {
+  return press_.has_value();
+}
+
+void GtkWindowControl::start_dragging_impl() {
   window_.begin_own_move();
   gtk_window_begin_move_drag(gtk_window(), static_cast<gint>(press_->button), press_->x_root,
                              press_->y_root, press_->time);
-  return {};
 }
 
-Status GtkWindowControl::toggle_maximize() {
+void GtkWindowControl::toggle_maximize_impl() {
   GtkWindow* w = gtk_window();
-  if (!gtk_window_get_resizable(w) || !config_.maximizable) return {};
   if (gtk_window_is_maximized(w)) {
     gtk_window_unmaximize(w);
   } else {
     gtk_window_maximize(w);
   }
-  return {};
 }
 
 PhysicalPosition GtkWindowControl::cursor_position() {

@@ -20,8 +20,6 @@ class GtkWindowControl final : public core::WindowControl {
 
   std::string label() const override;
   core::WindowState state() override;
-  Status start_dragging() override;
-  Status toggle_maximize() override;
   PhysicalPosition cursor_position() override;
   std::vector<core::MonitorInfo> monitors() override;
   std::optional<core::MonitorInfo> current_monitor() override;
@@ -36,6 +34,11 @@ class GtkWindowControl final : public core::WindowControl {
   void pressed(const Press& press) { press_ = press; }
   // A release the view sees: the window manager took no move over.
   void released();
+
+ protected:
+  bool pointer_pressed() override;
+  void start_dragging_impl() override;
+  void toggle_maximize_impl() override;
 
  private:
   GtkWindow* gtk_window() const;

@@ -4,12 +4,14 @@
 #include <limits>
 #include <vector>
 
+#include "desktop/backend_tray.hpp"
+
 namespace vemra::desktop::win32 {
 
 HICON icon_from_image(const Image& image) {
   constexpr auto max_side = static_cast<std::uint32_t>(std::numeric_limits<LONG>::max() / 4);
-  if (image.width == 0 || image.height == 0 || image.width > max_side || image.height > max_side ||
-      image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+  if (!pixels_fill(image.width, image.height, image.rgba.size()) || image.width > max_side ||
+      image.height > max_side) {
     return nullptr;
   }
   BITMAPV5HEADER header{};

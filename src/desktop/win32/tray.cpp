@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <utility>
 
-#include "desktop/menu_items.hpp"
 #include "desktop/win32/icon_handle.hpp"
 #include "desktop/win32/window_class.hpp"
 #include "os/system_error.hpp"
@@ -45,16 +45,29 @@ constexpr PointerMessage kPointerMessages[] = {
     {NIN_POPUPCLOSE, TrayEventKind::pointer_left, MouseButton::left, ButtonState::up},
 };
 
+// What the icon's callbacks (version 4) report for its menu: a selection with
+// the left button or the keyboard is the primary gesture, a request for the
+// context menu the secondary one.
+std::optional<MenuGesture> menu_gesture_of(UINT event) {
+  if (event == NIN_SELECT || event == NIN_KEYSELECT) return MenuGesture::primary;
+  if (event == WM_CONTEXTMENU) return MenuGesture::secondary;
+  return std::nullopt;
+}
+
 std::string last_error_text() {
   return os::system_error_text(static_cast<int>(GetLastError()));
 }
 
-class Win32TrayIcon final : public TrayIcon {
+// The pixels fill the image's size: what fails is the system making the icon.
+std::string no_icon_text() {
+  return "cannot make the tray icon's image: " + last_error_text();
+}
+
+class Win32TrayIcon final : public BackendTrayIcon {
  public:
   Win32TrayIcon(App& app, TrayIconSpec spec, std::shared_ptr<Win32Menu> menu,
                 std::function<void()> after_click)
-      : app_(app),
-        spec_(std::move(spec)),
+      : BackendTrayIcon(app, std::move(spec)),
         menu_(std::move(menu)),
         after_click_(std::move(after_click)) {}
 
@@ -72,8 +85,8 @@ class Win32TrayIcon final : public TrayIcon {
   Win32TrayIcon& operator=(const Win32TrayIcon&) = delete;
 
   Status add() {
-    HICON icon = icon_from_image(spec_.image);
-    if (icon == nullptr) return Error{"the tray image has no pixels"};
+    HICON icon = icon_from_image(spec().image);
+    if (icon == nullptr) return Error{no_icon_text()};
     // A hidden top-level window: it receives the icon's callbacks and is made
     // foreground while the menu is open, which a message-only window cannot be.
     const wchar_t* class_name = register_window_class(kOwnerClass, &procedure);
@@ -90,15 +103,21 @@ class Win32TrayIcon final : public TrayIcon {
     data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
     data_.uCallbackMessage = kTrayCallback;
     data_.hIcon = icon;
-    os::win32::copy_cut(os::win32::widen(spec_.tooltip), data_.szTip);
+    os::win32::copy_cut(os::win32::widen(spec().tooltip), data_.szTip);
     return add_to_shell();
   }
 
-  std::string id() const override { return spec_.id; }
+  Status set_tooltip(const std::string& text) override {
+    os::win32::copy_cut(os::win32::widen(text), data_.szTip);
+    if (!modify(NIF_TIP | NIF_SHOWTIP))
+      return Error{"the tray icon's tooltip could not be changed"};
+    return {};
+  }
 
-  Status set_image(const Image& image) override {
+ protected:
+  Status set_image_impl(const Image& image) override {
     HICON icon = icon_from_image(image);
-    if (icon == nullptr) return Error{"the tray image has no pixels"};
+    if (icon == nullptr) return Error{no_icon_text()};
     HICON old = data_.hIcon;
     data_.hIcon = icon;
     if (!modify(NIF_ICON)) {
@@ -107,13 +126,6 @@ class Win32TrayIcon final : public TrayIcon {
       return Error{"the tray icon's image could not be changed"};
     }
     DestroyIcon(old);
-    return {};
-  }
-
-  Status set_tooltip(const std::string& text) override {
-    os::win32::copy_cut(os::win32::widen(text), data_.szTip);
-    if (!modify(NIF_TIP | NIF_SHOWTIP))
-      return Error{"the tray icon's tooltip could not be changed"};
     return {};
   }
 
@@ -155,15 +167,12 @@ class Win32TrayIcon final : public TrayIcon {
       if (pointer.message == event)
         return dispatch(pointer.kind, pointer.button, pointer.state, anchor);
     }
-    if (event == WM_CONTEXTMENU) {
-      open_menu(anchor);
-    } else if ((event == NIN_SELECT || event == NIN_KEYSELECT) && spec_.menu_on_left_click) {
-      open_menu(anchor);
-    }
+    const auto gesture = menu_gesture_of(event);
+    if (gesture && opens_menu(*gesture)) open_menu(anchor);
   }
 
   void dispatch(TrayEventKind kind, MouseButton button, ButtonState state, POINT anchor) {
-    if (spec_.on_tray_event) spec_.on_tray_event(app_, event_of(kind, button, state, anchor));
+    report(event_of(kind, button, state, anchor));
     if (kind == TrayEventKind::click && state == ButtonState::up && after_click_) after_click_();
   }
 
@@ -171,7 +180,6 @@ class Win32TrayIcon final : public TrayIcon {
                      POINT anchor) const {
     const RECT rect = tray_icon_rect(owner_, kIconId, anchor);
     TrayEvent event;
-    event.id = spec_.id;
     event.kind = kind;
     event.button = button;
     event.button_state = state;
@@ -183,7 +191,6 @@ class Win32TrayIcon final : public TrayIcon {
   }
 
   void open_menu(POINT anchor) {
-    if (!menu_) return;
     // The menu closes when the user clicks elsewhere only if its owner is in front.
     SetForegroundWindow(owner_);
     UINT flags = TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN;
@@ -192,11 +199,9 @@ class Win32TrayIcon final : public TrayIcon {
         TrackPopupMenuEx(menu_->handle(), flags, anchor.x, anchor.y, owner_, nullptr));
     PostMessageW(owner_, WM_NULL, 0, 0);
     const std::string item = menu_->item_id(command);
-    if (!item.empty() && spec_.on_menu_event) spec_.on_menu_event(app_, item);
+    if (!item.empty()) menu_item_chosen(item);
   }
 
-  App& app_;
-  TrayIconSpec spec_;
   std::shared_ptr<Win32Menu> menu_;
   std::function<void()> after_click_;
   HWND owner_ = nullptr;
@@ -213,12 +218,10 @@ Win32Menu::Win32Menu(std::vector<std::shared_ptr<Win32MenuItem>> items)
   for (const auto& item : items_) {
     const UINT flags = MF_STRING | (item->spec().enabled ? MF_ENABLED : MF_GRAYED);
     AppendMenuW(menu_, flags, command++, os::win32::widen(item->spec().text).c_str());
-    item->in_menu = true;
   }
 }
 
 Win32Menu::~Win32Menu() {
-  for (const auto& item : items_) item->in_menu = false;
   if (menu_ != nullptr) DestroyMenu(menu_);
 }
 
@@ -275,30 +278,24 @@ RECT tray_icon_rect(HWND owner, UINT id, POINT anchor) {
   return RECT{anchor.x, anchor.y, anchor.x, anchor.y};
 }
 
-Result<std::shared_ptr<MenuItem>> create_menu_item(const MenuItemSpec& spec) {
-  return std::shared_ptr<MenuItem>(std::make_shared<Win32MenuItem>(spec));
+Result<std::shared_ptr<BackendMenuItem>> create_menu_item(const MenuItemSpec& spec) {
+  return std::shared_ptr<BackendMenuItem>(std::make_shared<Win32MenuItem>(spec));
 }
 
-Result<std::shared_ptr<Menu>> create_menu(const std::vector<std::shared_ptr<MenuItem>>& items) {
-  auto win32_items = items_for_new_menu<Win32MenuItem>(
-      items, [](const Win32MenuItem& item) { return item.in_menu; });
-  if (!win32_items) return win32_items.error();
-  auto menu = std::make_shared<Win32Menu>(std::move(win32_items.value()));
+Result<std::shared_ptr<BackendMenu>> create_menu(
+    const std::vector<std::shared_ptr<BackendMenuItem>>& items) {
+  auto menu = std::make_shared<Win32Menu>(items_as<Win32MenuItem>(items));
   if (menu->handle() == nullptr) return Error{"cannot create the menu: " + last_error_text()};
-  return std::shared_ptr<Menu>(menu);
+  return std::shared_ptr<BackendMenu>(menu);
 }
 
-Result<std::shared_ptr<TrayIcon>> create_tray_icon(App& app, TrayIconSpec spec,
-                                                   std::function<void()> after_click) {
-  std::shared_ptr<Win32Menu> menu;
-  if (spec.menu) {
-    menu = std::dynamic_pointer_cast<Win32Menu>(spec.menu);
-    if (!menu) return Error{"the tray menu was not made by this application"};
-  }
+Result<std::shared_ptr<BackendTrayIcon>> create_tray_icon(App& app, TrayIconSpec spec,
+                                                          std::function<void()> after_click) {
+  auto menu = std::static_pointer_cast<Win32Menu>(spec.menu);
   auto icon = std::make_shared<Win32TrayIcon>(app, std::move(spec), std::move(menu),
                                               std::move(after_click));
   if (Status status = icon->add(); !status) return status.error();
-  return std::shared_ptr<TrayIcon>(icon);
+  return std::shared_ptr<BackendTrayIcon>(icon);
 }
 
 }  // namespace vemra::desktop::win32

@@ -7,23 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "desktop/app.hpp"
+#include "desktop/backend_tray.hpp"
 
 namespace vemra::desktop::win32 {
 
-class Win32MenuItem final : public MenuItem {
+class Win32MenuItem final : public BackendMenuItem {
  public:
-  explicit Win32MenuItem(MenuItemSpec spec) : spec_(std::move(spec)) {}
-  std::string id() const override { return spec_.id; }
-  const MenuItemSpec& spec() const { return spec_; }
-  bool in_menu = false;
-
- private:
-  MenuItemSpec spec_;
+  explicit Win32MenuItem(const MenuItemSpec& spec) : BackendMenuItem(spec) {}
 };
 
 // A popup menu; the command of the n-th item is n.
-class Win32Menu final : public Menu {
+class Win32Menu final : public BackendMenu {
  public:
   explicit Win32Menu(std::vector<std::shared_ptr<Win32MenuItem>> items);
   ~Win32Menu() override;
@@ -39,14 +33,17 @@ class Win32Menu final : public Menu {
   std::vector<std::shared_ptr<Win32MenuItem>> items_;
 };
 
-// Notification-area icons and their popup menus. Main thread only.
-Result<std::shared_ptr<MenuItem>> create_menu_item(const MenuItemSpec& spec);
-// Refuses items of another backend and items that already belong to a menu.
-Result<std::shared_ptr<Menu>> create_menu(const std::vector<std::shared_ptr<MenuItem>>& items);
-// The icon's handlers are called with `app`; `after_click` runs once the
-// handler has seen a button released on the icon.
-Result<std::shared_ptr<TrayIcon>> create_tray_icon(App& app, TrayIconSpec spec,
-                                                   std::function<void()> after_click);
+// Notification-area icons and their popup menus, from what the portable layer
+// has vetted. Main thread only.
+Result<std::shared_ptr<BackendMenuItem>> create_menu_item(const MenuItemSpec& spec);
+// `items` were made by create_menu_item.
+Result<std::shared_ptr<BackendMenu>> create_menu(
+    const std::vector<std::shared_ptr<BackendMenuItem>>& items);
+// The icon's handlers are called with `app`; its menu, if any, was made by
+// create_menu. `after_click` runs once the handler has seen a button released
+// on the icon.
+Result<std::shared_ptr<BackendTrayIcon>> create_tray_icon(App& app, TrayIconSpec spec,
+                                                          std::function<void()> after_click);
 
 // The shell's answer for the icon's rectangle, or else the rectangle of the
 // window under the point where the icon was used, passing over tooltips and

@@ -31,14 +31,14 @@ Win32DesktopApp::Win32DesktopApp(ApplicationBuilder builder, context::AppContext
 }
 
 Win32DesktopApp::~Win32DesktopApp() {
-  windows_.clear();
   if (message_window_ != nullptr) DestroyWindow(message_window_);
   if (com_initialized_) CoUninitialize();
 }
 
+// Every window the portable layer keeps was made by create_window_impl.
 HWND Win32DesktopApp::window_handle(const std::string& label) const {
-  auto it = windows_.find(label);
-  return it == windows_.end() ? nullptr : it->second->handle();
+  auto* window = static_cast<PanelWindow*>(backend_window(label));
+  return window == nullptr ? nullptr : window->handle();
 }
 
 void Win32DesktopApp::post_impl(std::function<void()> task) {
@@ -94,24 +94,26 @@ Result<std::shared_ptr<BackendWindow>> Win32DesktopApp::create_window_impl(
   (void)url;
   auto window = PanelWindow::create(config, context().default_window_icon);
   if (!window) return window.error();
-  windows_[config.label] = window.value();
   return std::shared_ptr<BackendWindow>(window.value());
 }
 
-Result<std::shared_ptr<MenuItem>> Win32DesktopApp::create_menu_item_impl(const MenuItemSpec& spec) {
+Result<std::shared_ptr<BackendMenuItem>> Win32DesktopApp::create_menu_item_impl(
+    const MenuItemSpec& spec) {
   return win32::create_menu_item(spec);
 }
 
-Result<std::shared_ptr<Menu>> Win32DesktopApp::create_menu_impl(
-    const std::vector<std::shared_ptr<MenuItem>>& items) {
+Result<std::shared_ptr<BackendMenu>> Win32DesktopApp::create_menu_impl(
+    const std::vector<std::shared_ptr<BackendMenuItem>>& items) {
   return win32::create_menu(items);
 }
 
-Result<std::shared_ptr<TrayIcon>> Win32DesktopApp::create_tray_icon_impl(TrayIconSpec spec) {
+Result<std::shared_ptr<BackendTrayIcon>> Win32DesktopApp::create_tray_icon_impl(TrayIconSpec spec) {
   // A click on the icon may be what took the focus from a window: its loss
   // is reported after the click.
   return win32::create_tray_icon(*this, std::move(spec), [this] {
-    for (const auto& [label, window] : windows_) window->report_focus_loss();
+    for (const auto& [label, window] : windows()) {
+      static_cast<PanelWindow&>(*window).report_focus_loss();
+    }
   });
 }
 

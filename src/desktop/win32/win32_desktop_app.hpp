@@ -4,7 +4,6 @@
 
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,10 +44,10 @@ class Win32DesktopApp final : public DesktopApp {
   Result<std::shared_ptr<BackendWindow>> create_window_impl(const context::WindowConfig& config,
                                                             const std::string& page_script,
                                                             const std::string& url) override;
-  Result<std::shared_ptr<MenuItem>> create_menu_item_impl(const MenuItemSpec& spec) override;
-  Result<std::shared_ptr<Menu>> create_menu_impl(
-      const std::vector<std::shared_ptr<MenuItem>>& items) override;
-  Result<std::shared_ptr<TrayIcon>> create_tray_icon_impl(TrayIconSpec spec) override;
+  Result<std::shared_ptr<BackendMenuItem>> create_menu_item_impl(const MenuItemSpec& spec) override;
+  Result<std::shared_ptr<BackendMenu>> create_menu_impl(
+      const std::vector<std::shared_ptr<BackendMenuItem>>& items) override;
+  Result<std::shared_ptr<BackendTrayIcon>> create_tray_icon_impl(TrayIconSpec spec) override;
   Result<Image> load_image_file_impl(const std::filesystem::path& path) override;
 
  private:
@@ -61,7 +60,6 @@ class Win32DesktopApp final : public DesktopApp {
   bool com_initialized_ = false;
   std::mutex tasks_mutex_;
   std::deque<std::function<void()>> tasks_;
-  std::map<std::string, std::shared_ptr<PanelWindow>> windows_;
 };
 
 }  // namespace vemra::desktop::win32

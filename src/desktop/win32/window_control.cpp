@@ -90,21 +90,18 @@ core::WindowState Win32WindowControl::state() {
   return s;
 }
 
-Status Win32WindowControl::start_dragging() {
-  if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0) {
-    return Error{"no pointer press to drag the window with"};
-  }
+bool Win32WindowControl::pointer_pressed() {
+  return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0;
+}
+
+void Win32WindowControl::start_dragging_impl() {
   // The system moves the window as if its caption had been pressed.
   ReleaseCapture();
   SendMessageW(window_.handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
-  return {};
 }
 
-Status Win32WindowControl::toggle_maximize() {
-  const context::WindowConfig& config = window_.config();
-  if (!config.resizable || !config.maximizable) return {};
+void Win32WindowControl::toggle_maximize_impl() {
   ShowWindow(window_.handle(), IsZoomed(window_.handle()) ? SW_RESTORE : SW_MAXIMIZE);
-  return {};
 }
 
 PhysicalPosition Win32WindowControl::cursor_position() {

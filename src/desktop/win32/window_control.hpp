@@ -17,12 +17,15 @@ class Win32WindowControl final : public core::WindowControl {
 
   std::string label() const override;
   core::WindowState state() override;
-  Status start_dragging() override;
-  Status toggle_maximize() override;
   PhysicalPosition cursor_position() override;
   std::vector<core::MonitorInfo> monitors() override;
   std::optional<core::MonitorInfo> current_monitor() override;
   std::optional<core::MonitorInfo> primary_monitor() override;
+
+ protected:
+  bool pointer_pressed() override;
+  void start_dragging_impl() override;
+  void toggle_maximize_impl() override;
 
  private:
   PanelWindow& window_;

@@ -125,7 +125,6 @@ TEST_F(TrayOnTheDesktop, AnIconDocksIsFoundByItsIdAndChangesImageAndTooltip) {
 
   ASSERT_TRUE(icon->set_tooltip("Projeto Casa Azul"));
   EXPECT_TRUE(docked("Projeto Casa Azul"));
-  EXPECT_FALSE(icon->set_image(Image{}));
 }
 
 TEST_F(TrayOnTheDesktop, ClicksCarryButtonStateAndTheIconsRectangle) {
@@ -174,19 +173,6 @@ TEST_F(TrayOnTheDesktop, ClicksCarryButtonStateAndTheIconsRectangle) {
   ASSERT_TRUE(pump_until([&] { return !chosen.empty(); }));
   EXPECT_EQ(chosen, (std::vector<std::string>{"settings"}));
   EXPECT_TRUE(pump_until([&] { return !menu_mapped(); }));
-}
-
-TEST_F(TrayOnTheDesktop, RefusesATakenIdAndAnItemAlreadyInAMenu) {
-  ASSERT_TRUE(make_icon("twice", "vemra-tray-twice"));
-  TrayIconSpec again;
-  again.id = "twice";
-  again.image = solid(1, 2, 3);
-  EXPECT_FALSE(app->create_tray_icon(again));
-  EXPECT_FALSE(app->create_menu(items));
-  TrayIconSpec empty;
-  empty.id = "empty";
-  EXPECT_FALSE(app->create_tray_icon(empty));
-  EXPECT_EQ(app->find_tray_icon("empty"), nullptr);
 }
 
 }  // namespace

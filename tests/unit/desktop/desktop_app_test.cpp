@@ -27,7 +27,9 @@ namespace {
 
 using testing::CallLog;
 using testing::RecordingBackend;
+using testing::RecordingTrayIcon;
 using testing::RecordingWindow;
+using testing::RecordingWindowControl;
 
 // A service that notes its start-up in the log, or fails it.
 class StartingService final : public Service {
@@ -492,6 +494,243 @@ TEST(DesktopApp, KeepsOneTrayIconPerIdAndFindsItByItsId) {
   EXPECT_EQ(f.app->find_tray_icon("other"), nullptr);
   EXPECT_FALSE(f.app->create_menu_item({"", "Sem id", true, std::nullopt}));
 }
+
+std::shared_ptr<MenuItem> item_of(RecordingBackend& app, const std::string& id) {
+  auto item = app.create_menu_item({id, id, true, std::nullopt});
+  EXPECT_TRUE(item) << id;
+  return item ? item.value() : nullptr;
+}
+
+// Where the item offered to a new menu comes from.
+enum class ItemFrom { another_kind, another_application, a_live_menu, a_menu_that_is_gone };
+
+struct MenuItemCase {
+  const char* name;
+  ItemFrom from;
+  std::optional<std::string> refusal;
+};
+
+class NewMenu : public ::testing::TestWithParam<MenuItemCase> {};
+
+TEST_P(NewMenu, TakesOnlyItemsTheApplicationMadeThatNoLiveMenuHolds) {
+  const MenuItemCase& c = GetParam();
+  Fixture f;
+  Fixture other;
+  std::shared_ptr<MenuItem> item;
+  std::shared_ptr<Menu> holder;
+  switch (c.from) {
+    case ItemFrom::another_kind:
+      item = std::make_shared<testing::FakeMenuItem>(MenuItemSpec{"x", "X", true, std::nullopt});
+      break;
+    case ItemFrom::another_application:
+      item = item_of(*other.app, "open");
+      break;
+    case ItemFrom::a_live_menu:
+    case ItemFrom::a_menu_that_is_gone:
+      item = item_of(*f.app, "open");
+      holder = f.app->create_menu({item}).value();
+      if (c.from == ItemFrom::a_menu_that_is_gone) holder.reset();
+      break;
+  }
+  f.app->log->clear();
+  auto menu = f.app->create_menu({item});
+  if (c.refusal) {
+    ASSERT_FALSE(menu);
+    EXPECT_EQ(menu.error().message, *c.refusal);
+    EXPECT_TRUE(f.app->log->empty()) << "the backend was asked";
+  } else {
+    EXPECT_TRUE(menu) << (menu ? "" : menu.error().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DesktopApp, NewMenu,
+    ::testing::Values(MenuItemCase{"item_of_another_kind", ItemFrom::another_kind,
+                                   "the menu item was not made by this application"},
+                      MenuItemCase{"item_of_another_application", ItemFrom::another_application,
+                                   "the menu item was not made by this application"},
+                      MenuItemCase{"item_a_menu_holds", ItemFrom::a_live_menu,
+                                   "the menu item \"open\" already belongs to a menu"},
+                      MenuItemCase{"item_whose_menu_is_gone", ItemFrom::a_menu_that_is_gone,
+                                   std::nullopt}),
+    vemra::testing::RowName{});
+
+enum class MenuFrom { none, another_kind, another_application };
+
+struct TrayRefusalCase {
+  const char* name;
+  Image image;
+  MenuFrom menu;
+  const char* refusal;
+};
+
+class RefusedTrayIcon : public ::testing::TestWithParam<TrayRefusalCase> {};
+
+TEST_P(RefusedTrayIcon, IsNeitherMadeByTheBackendNorKept) {
+  const TrayRefusalCase& c = GetParam();
+  Fixture f;
+  Fixture other;
+  struct OtherMenu final : Menu {};
+  TrayIconSpec spec;
+  spec.id = "refused";
+  spec.image = c.image;
+  if (c.menu == MenuFrom::another_kind) spec.menu = std::make_shared<OtherMenu>();
+  if (c.menu == MenuFrom::another_application) {
+    spec.menu = other.app->create_menu({item_of(*other.app, "open")}).value();
+  }
+  f.app->log->clear();
+  auto refused = f.app->create_tray_icon(spec);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, c.refusal);
+  EXPECT_TRUE(f.app->log->empty()) << "the backend was asked";
+  EXPECT_EQ(f.app->find_tray_icon("refused"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DesktopApp, RefusedTrayIcon,
+    ::testing::Values(
+        TrayRefusalCase{"no_pixels", Image{}, MenuFrom::none, "the tray image has no pixels"},
+        TrayRefusalCase{"pixels_that_do_not_fill_the_size", Image{2, 2, {1, 2, 3, 4}},
+                        MenuFrom::none, "the tray image has no pixels"},
+        TrayRefusalCase{"menu_of_another_kind", testing::image_named("icons/tray/normal.png"),
+                        MenuFrom::another_kind, "the tray menu was not made by this application"},
+        TrayRefusalCase{
+            "menu_of_another_application", testing::image_named("icons/tray/normal.png"),
+            MenuFrom::another_application, "the tray menu was not made by this application"}),
+    vemra::testing::RowName{});
+
+TEST(DesktopApp, ATrayIconShowsOnlyANewImageWithPixels) {
+  Fixture f;
+  TrayIconSpec spec;
+  spec.id = "main";
+  spec.image = testing::image_named("icons/tray/normal.png");
+  auto icon = f.app->create_tray_icon(spec);
+  ASSERT_TRUE(icon);
+  f.app->log->clear();
+  const Status refused = icon.value()->set_image(Image{});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "the tray image has no pixels");
+  EXPECT_TRUE(icon.value()->set_image(testing::image_named("icons/tray/offline.png")));
+  EXPECT_EQ(*f.app->log, (CallLog{"set_image icons/tray/offline.png"}));
+}
+
+struct GestureCase {
+  const char* name;
+  bool with_menu;
+  bool menu_on_left_click;
+  MenuGesture gesture;
+  bool opens;
+};
+
+class TrayMenuGesture : public ::testing::TestWithParam<GestureCase> {};
+
+TEST_P(TrayMenuGesture, OpensTheMenuWhenTheIconHasOneAndTheSpecAllowsTheGesture) {
+  const GestureCase& c = GetParam();
+  Fixture f;
+  TrayIconSpec spec;
+  spec.id = "main";
+  spec.image = testing::image_named("icons/tray/normal.png");
+  if (c.with_menu) spec.menu = f.app->create_menu({item_of(*f.app, "open")}).value();
+  spec.menu_on_left_click = c.menu_on_left_click;
+  auto icon = f.app->create_tray_icon(spec);
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(static_cast<RecordingTrayIcon&>(*icon.value()).gesture_opens_menu(c.gesture), c.opens);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DesktopApp, TrayMenuGesture,
+    ::testing::Values(
+        GestureCase{"secondary", true, false, MenuGesture::secondary, true},
+        GestureCase{"secondary_menu_on_left_click_too", true, true, MenuGesture::secondary, true},
+        GestureCase{"primary", true, false, MenuGesture::primary, false},
+        GestureCase{"primary_menu_on_left_click", true, true, MenuGesture::primary, true},
+        GestureCase{"secondary_without_a_menu", false, true, MenuGesture::secondary, false},
+        GestureCase{"primary_without_a_menu", false, true, MenuGesture::primary, false}),
+    vemra::testing::RowName{});
+
+TEST(DesktopApp, ATrayIconsEventsAndMenuChoicesReachItsHandlersWithItsId) {
+  Fixture f;
+  std::vector<std::string> seen;
+  TrayIconSpec spec;
+  spec.id = "main";
+  spec.image = testing::image_named("icons/tray/normal.png");
+  spec.on_tray_event = [&](App& app, const TrayEvent& event) {
+    EXPECT_EQ(&app, f.app.get());
+    seen.push_back("event " + event.id);
+  };
+  spec.on_menu_event = [&](App& app, const std::string& item) {
+    EXPECT_EQ(&app, f.app.get());
+    seen.push_back("menu " + item);
+  };
+  auto icon = f.app->create_tray_icon(spec);
+  ASSERT_TRUE(icon);
+  auto& recording = static_cast<RecordingTrayIcon&>(*icon.value());
+  recording.press(TrayEvent{});
+  recording.choose("quit");
+  EXPECT_EQ(seen, (std::vector<std::string>{"event main", "menu quit"}));
+}
+
+struct DragCase {
+  const char* name;
+  bool pressed;
+  const char* answered;
+  CallLog moves;
+};
+
+class PageDrag : public ::testing::TestWithParam<DragCase> {};
+
+TEST_P(PageDrag, MovesTheWindowOnlyWithAPressUnderWay) {
+  const DragCase& c = GetParam();
+  Fixture f;
+  f.app->on_loop_ready();
+  f.app->message("panel", page_started(*f.app));
+  auto& control = static_cast<RecordingWindowControl&>(f.app->window("panel").control());
+  control.pressed = c.pressed;
+  f.app->log->clear();
+  f.app->message("panel", call(*f.app, 1, "plugin:window|start_dragging"));
+  f.app->run_posted();
+  EXPECT_EQ(*f.app->log,
+            (CallLog{std::string("panel ") + PAGE_ANSWER_FUNCTION + " " + c.answered}));
+  EXPECT_EQ(control.moves, c.moves);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DesktopApp, PageDrag,
+    ::testing::Values(
+        DragCase{
+            "no_press",
+            false,
+            R"({"page":"load-1","id":1,"ok":false,"value":"no pointer press to drag the window with"})",
+            {}},
+        DragCase{"a_press", true, R"({"page":"load-1","id":1,"ok":true,"value":null})", {"drag"}}),
+    vemra::testing::RowName{});
+
+struct MaximizeCase {
+  const char* name;
+  bool resizable;
+  bool maximizable;
+  CallLog moves;
+};
+
+class ToggleMaximize : public ::testing::TestWithParam<MaximizeCase> {};
+
+TEST_P(ToggleMaximize, ChangesOnlyAResizableMaximisableWindow) {
+  const MaximizeCase& c = GetParam();
+  Fixture f;
+  f.app->on_loop_ready();
+  auto& control = static_cast<RecordingWindowControl&>(f.app->window("panel").control());
+  control.window_state.resizable = c.resizable;
+  control.window_state.maximizable = c.maximizable;
+  EXPECT_TRUE(control.toggle_maximize());
+  EXPECT_EQ(control.moves, c.moves);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DesktopApp, ToggleMaximize,
+    ::testing::Values(MaximizeCase{"resizable_and_maximizable", true, true, {"toggle maximize"}},
+                      MaximizeCase{"not_resizable", false, true, {}},
+                      MaximizeCase{"not_maximizable", true, false, {}}),
+    vemra::testing::RowName{});
 
 // A link the page opens in a new window, and an address the program itself
 // opens (the tray menu's web office), are launched by the opener service on

@@ -19,6 +19,7 @@
 #include "os/desktop_notification.hpp"
 #include "os/win32/wide_text.hpp"
 #include "support/files.hpp"
+#include "support/row_name.hpp"
 
 namespace vemra::desktop::win32 {
 namespace {
@@ -112,10 +113,6 @@ TEST(Win32Menus, ItemsKeepTheirOrderTextsAndEnabledState) {
   EXPECT_EQ(GetMenuState(handle, 2, MF_BYPOSITION) & MF_GRAYED, 0u);
   EXPECT_EQ(win32_menu->item_id(3), "quit");
   EXPECT_EQ(win32_menu->item_id(0), "");  // the menu closed without a choice
-
-  auto again = app->create_menu({items[0]});
-  ASSERT_FALSE(again);
-  EXPECT_EQ(again.error().message, "the menu item \"open\" already belongs to a menu");
 }
 
 TEST(Win32Loop, ClosuresFromOtherThreadsRunOnTheLoopInTheirOrderUntilExit) {
@@ -235,32 +232,37 @@ TEST(Win32Panel, LosingTheFocusToAnotherWindowIsReportedAndGainingItToo) {
   DestroyWindow(other);
 }
 
-TEST(Win32Panel, ADisplayOfAnotherScaleResizesThePanelAtTheSuggestedCorner) {
+struct DpiCase {
+  const char* name;
+  UINT dpi;
+  RECT suggested;
+  RECT expected;
+};
+
+class PanelDpi : public ::testing::TestWithParam<DpiCase> {};
+
+TEST_P(PanelDpi, ADisplayOfAnotherScaleResizesThePanelAtTheSuggestedCorner) {
+  const DpiCase& c = GetParam();
   auto app = make_app();
   app->on_loop_ready();
   HWND panel = app->window_handle("panel");
   ASSERT_NE(panel, nullptr);
-  struct Case {
-    UINT dpi;
-    RECT suggested;
-    RECT expected;
-  } cases[] = {
-      {144, {100, 200, 460, 740}, {100, 200, 640, 1010}},
-      {120, {10, 20, 550, 830}, {10, 20, 460, 695}},
-      {96, {0, 0, 450, 675}, {0, 0, 360, 540}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.dpi);
-    SendMessageW(panel, WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi),
-                 reinterpret_cast<LPARAM>(&c.suggested));
-    RECT rect{};
-    GetWindowRect(panel, &rect);
-    EXPECT_EQ(rect.left, c.expected.left);
-    EXPECT_EQ(rect.top, c.expected.top);
-    EXPECT_EQ(rect.right - rect.left, c.expected.right - c.expected.left);
-    EXPECT_EQ(rect.bottom - rect.top, c.expected.bottom - c.expected.top);
-  }
+  SendMessageW(panel, WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi),
+               reinterpret_cast<LPARAM>(&c.suggested));
+  RECT rect{};
+  GetWindowRect(panel, &rect);
+  EXPECT_EQ(rect.left, c.expected.left);
+  EXPECT_EQ(rect.top, c.expected.top);
+  EXPECT_EQ(rect.right - rect.left, c.expected.right - c.expected.left);
+  EXPECT_EQ(rect.bottom - rect.top, c.expected.bottom - c.expected.top);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Win32Panel, PanelDpi,
+    ::testing::Values(DpiCase{"150 percent", 144, {100, 200, 460, 740}, {100, 200, 640, 1010}},
+                      DpiCase{"125 percent", 120, {10, 20, 550, 830}, {10, 20, 460, 695}},
+                      DpiCase{"100 percent", 96, {0, 0, 450, 675}, {0, 0, 360, 540}}),
+    vemra::testing::RowName{});
 
 TEST(Win32Tray, AnIconIsAddedAndTakesANewImageAndTooltip) {
   auto app = make_app();
@@ -334,24 +336,6 @@ TEST(Win32Tray, DesktopNoticesAreShownFromTheIconAndRefusedWithoutOne) {
   app.reset();
   auto gone = os::show_desktop_notification("Vemra Tandem", "Aviso", "Depois do ícone");
   EXPECT_FALSE(gone) << "a notice was taken after the icon went";
-}
-
-TEST(Win32Tray, AnIconWithoutPixelsOrWithAMenuOfAnotherKindIsRefused) {
-  auto app = make_app();
-  TrayIconSpec empty;
-  empty.id = "empty";
-  auto refused = app->create_tray_icon(empty);
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message, "the tray image has no pixels");
-
-  struct OtherMenu final : Menu {};
-  TrayIconSpec foreign;
-  foreign.id = "foreign";
-  foreign.image = app->load_image_file(tray_image("normal")).value();
-  foreign.menu = std::make_shared<OtherMenu>();
-  auto refused_menu = app->create_tray_icon(foreign);
-  ASSERT_FALSE(refused_menu);
-  EXPECT_EQ(refused_menu.error().message, "the tray menu was not made by this application");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "os/http_download.hpp"
 #include "support/files.hpp"
+#include "support/row_name.hpp"
 
 namespace vemra::os {
 namespace {
@@ -56,18 +57,34 @@ class HttpServer {
   std::thread thread_;
 };
 
-TEST(WinHttpDownload, PlainHttpOnlyToThisComputer) {
-  for (const char* url :
-       {"http://example.test/latest.json", "http://127.evil.test/x", "http://127.0.0.1.evil.test/x",
-        "ftp://127.0.0.1/x", "file:///C:/windows/win.ini", "not a url"}) {
-    auto got = http_get_text(url, 1024);
-    ASSERT_FALSE(got) << url;
-    EXPECT_NE(got.error().message.find("refused address"), std::string::npos)
-        << url << ": " << got.error().message;
-  }
+struct RefusedUrlCase {
+  const char* name;
+  const char* url;
+};
+
+class RefusedUrl : public ::testing::TestWithParam<RefusedUrlCase> {};
+
+// Plain HTTP only to this computer.
+TEST_P(RefusedUrl, IsNotAsked) {
+  const char* url = GetParam().url;
+  auto got = http_get_text(url, 1024);
+  ASSERT_FALSE(got) << url;
+  EXPECT_NE(got.error().message.find("refused address"), std::string::npos)
+      << url << ": " << got.error().message;
 }
 
-TEST(WinHttpDownload, BodiesWithinTheirLimitArriveAndOthersAreErrors) {
+INSTANTIATE_TEST_SUITE_P(
+    WinHttpDownload, RefusedUrl,
+    ::testing::Values(RefusedUrlCase{"another host", "http://example.test/latest.json"},
+                      RefusedUrlCase{"host that starts like loopback", "http://127.evil.test/x"},
+                      RefusedUrlCase{"loopback address as a subdomain",
+                                     "http://127.0.0.1.evil.test/x"},
+                      RefusedUrlCase{"ftp", "ftp://127.0.0.1/x"},
+                      RefusedUrlCase{"file", "file:///C:/windows/win.ini"},
+                      RefusedUrlCase{"not a url", "not a url"}),
+    vemra::testing::RowName{});
+
+TEST(WinHttpDownload, BodiesWithinTheirLimitArrive) {
   HttpServer server;
   auto small = http_get_text(server.url("/small"), 1024);
   ASSERT_TRUE(small) << small.error().message;
@@ -77,23 +94,33 @@ TEST(WinHttpDownload, BodiesWithinTheirLimitArriveAndOthersAreErrors) {
   const auto file = folder.path() / "pacote.exe";
   ASSERT_TRUE(http_download_file(server.url("/large"), file, 4096));
   EXPECT_EQ(testing::read_text(file), std::string(4096, 'x'));
-
-  struct Case {
-    const char* path;
-    const char* error;
-  } cases[] = {
-      {"/large", "larger than its limit"},
-      {"/streamed", "larger than its limit"},
-      {"/missing", "the server answered 404"},
-      {"/to-plain", "refused redirect (HTTPS only)"},
-  };
-  for (const auto& c : cases) {
-    auto got = http_get_text(server.url(c.path), 1024);
-    ASSERT_FALSE(got) << c.path;
-    EXPECT_NE(got.error().message.find(c.error), std::string::npos)
-        << c.path << ": " << got.error().message;
-  }
 }
+
+struct FailedBodyCase {
+  const char* name;
+  const char* path;
+  const char* error;
+};
+
+class FailedBody : public ::testing::TestWithParam<FailedBodyCase> {};
+
+TEST_P(FailedBody, IsAnError) {
+  const FailedBodyCase& c = GetParam();
+  HttpServer server;
+  auto got = http_get_text(server.url(c.path), 1024);
+  ASSERT_FALSE(got) << c.path;
+  EXPECT_NE(got.error().message.find(c.error), std::string::npos)
+      << c.path << ": " << got.error().message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WinHttpDownload, FailedBody,
+    ::testing::Values(
+        FailedBodyCase{"over the limit", "/large", "larger than its limit"},
+        FailedBodyCase{"streamed over the limit", "/streamed", "larger than its limit"},
+        FailedBodyCase{"missing", "/missing", "the server answered 404"},
+        FailedBodyCase{"redirect to plain http", "/to-plain", "refused redirect (HTTPS only)"}),
+    vemra::testing::RowName{});
 
 }  // namespace
 }  // namespace vemra::os

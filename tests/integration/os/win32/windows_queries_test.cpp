@@ -8,6 +8,7 @@
 #include "os/input_idle.hpp"
 #include "os/processes.hpp"
 #include "support/eventually.hpp"
+#include "support/row_name.hpp"
 #include "support/tool_window.hpp"
 
 #include <windows.h>
@@ -28,35 +29,42 @@ TEST(WindowsQueries, StructureSizesAreThoseOfTheApi) {
   EXPECT_EQ(sizeof info, 8u);
 }
 
-TEST(WindowsQueries, TheForegroundToolGivesItsLowerCaseImageNameAndItsTitle) {
-  struct Case {
-    const char* name;
-    std::string file_name;
-    std::vector<std::string> arguments;
-    ForegroundApp expected;
-  } const cases[] = {
-      {"a revit-like title",
-       "Revit.exe",
-       {"Editor 2024 - [Casa Nova.rvt - Planta 1]"},
-       {"revit.exe", "Editor 2024 - [Casa Nova.rvt - Planta 1]"}},
-      {"accents and upper case",
-       "SKETCHUP.EXE",
-       {"Início - Edição.skp"},
-       {"sketchup.exe", "Início - Edição.skp"}},
-      {"an unpaired surrogate",
-       "revit.exe",
-       {"Casa", "--lone-surrogate"},
-       {"revit.exe", "Casa\uFFFD.rvt"}},
-  };
-  for (const auto& c : cases) {
-    ToolWindow tool(c.file_name, c.arguments);
-    ASSERT_TRUE(tool.started()) << c.name;
-    EXPECT_TRUE(eventually([&] { return foreground_app() == c.expected; }))
-        << c.name << ": "
-        << (foreground_app() ? foreground_app()->exe_name + " / " + foreground_app()->window_title
-                             : std::string("nothing"));
-  }
+struct ForegroundCase {
+  const char* name;
+  std::string file_name;
+  std::vector<std::string> arguments;
+  ForegroundApp expected;
+};
+
+class ForegroundTool : public ::testing::TestWithParam<ForegroundCase> {};
+
+TEST_P(ForegroundTool, GivesItsLowerCaseImageNameAndItsTitle) {
+  const ForegroundCase& c = GetParam();
+  ToolWindow tool(c.file_name, c.arguments);
+  ASSERT_TRUE(tool.started()) << c.name;
+  EXPECT_TRUE(eventually([&] { return foreground_app() == c.expected; }))
+      << c.name << ": "
+      << (foreground_app() ? foreground_app()->exe_name + " / " + foreground_app()->window_title
+                           : std::string("nothing"));
 }
+
+const ForegroundCase kForegroundCases[] = {
+    {"a revit-like title",
+     "Revit.exe",
+     {"Editor 2024 - [Casa Nova.rvt - Planta 1]"},
+     {"revit.exe", "Editor 2024 - [Casa Nova.rvt - Planta 1]"}},
+    {"accents and upper case",
+     "SKETCHUP.EXE",
+     {"Início - Edição.skp"},
+     {"sketchup.exe", "Início - Edição.skp"}},
+    {"an unpaired surrogate",
+     "revit.exe",
+     {"Casa", "--lone-surrogate"},
+     {"revit.exe", "Casa\uFFFD.rvt"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(WindowsQueries, ForegroundTool, ::testing::ValuesIn(kForegroundCases),
+                         vemra::testing::RowName{});
 
 TEST(WindowsQueries, ProcessesAreFoundByTheirWholeFileNameInAnyCase) {
   EXPECT_FALSE(is_process_running("revit.exe"));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "context/build_settings.hpp"
+#include "support/row_name.hpp"
 
 namespace {
 
@@ -52,18 +53,33 @@ std::wstring build_version() {
   return std::wstring(text.begin(), text.end());
 }
 
-TEST(WindowsResources, VersionResourceNamesTheProductAndTheBuildsVersion) {
+struct VersionStringCase {
+  const char* name;
+  const wchar_t* field;
+  std::wstring value;
+};
+
+class VersionString : public ::testing::TestWithParam<VersionStringCase> {};
+
+TEST_P(VersionString, NamesTheProductAndTheBuildsVersion) {
+  const VersionStringCase& c = GetParam();
   auto data = own_version_info();
   ASSERT_FALSE(data.empty()) << "no version resource";
-  struct Case {
-    const wchar_t* name;
-    std::wstring value;
-  } cases[] = {{L"ProductName", L"Vemra Tandem"},
-               {L"FileDescription", L"Vemra Tandem"},
-               {L"CompanyName", L"vemra"},
-               {L"FileVersion", build_version()},
-               {L"ProductVersion", build_version()}};
-  for (const auto& c : cases) EXPECT_EQ(version_string(data, c.name), c.value) << c.name;
+  EXPECT_EQ(version_string(data, c.field), c.value) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowsResources, VersionString,
+    ::testing::Values(VersionStringCase{"ProductName", L"ProductName", L"Vemra Tandem"},
+                      VersionStringCase{"FileDescription", L"FileDescription", L"Vemra Tandem"},
+                      VersionStringCase{"CompanyName", L"CompanyName", L"vemra"},
+                      VersionStringCase{"FileVersion", L"FileVersion", build_version()},
+                      VersionStringCase{"ProductVersion", L"ProductVersion", build_version()}),
+    vemra::testing::RowName{});
+
+TEST(WindowsResources, FixedVersionResourceHoldsTheBuildsVersion) {
+  auto data = own_version_info();
+  ASSERT_FALSE(data.empty()) << "no version resource";
 
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
