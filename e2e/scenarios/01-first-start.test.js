@@ -4,6 +4,7 @@ import { join } from "node:path";
 import { DEMO_EMAIL, DEMO_PASSWORD } from "../lib/backend.js";
 import { programBinary } from "../lib/paths.js";
 import { connectNetwork } from "../lib/network.js";
+import { run } from "../lib/processes.js";
 import { eventually } from "../lib/wait.js";
 import { scenario } from "../lib/scenario.js";
 
@@ -16,8 +17,23 @@ scenario("first start without a stored session", async (world) => {
   await panel.expectText("Entre com a sua conta da Vemra");
   world.passed("without a network the tray turns offline; the sign-in screen shows");
 
+  // The page's own view of the connection, so that a tray left "offline" says
+  // whether the web view never reported the network or the page missed it.
+  await panel.driver.executeScript(`
+    window.e2eConnectionEvents = [];
+    for (const type of ["online", "offline"])
+      addEventListener(type, () => window.e2eConnectionEvents.push(type + " at " + Math.round(performance.now()) + " ms"));`);
+  const connectedAt = await panel.driver.executeScript("return Math.round(performance.now());");
   await connectNetwork();
-  await desktop.expectTray("normal");
+  await desktop.expectTray("normal").catch(async (error) => {
+    const page = await panel.driver.executeScript(
+      "return { onLine: navigator.onLine, events: window.e2eConnectionEvents, now: Math.round(performance.now()) };",
+    );
+    const routes = await run("ip", ["route"]).catch((e) => String(e));
+    throw new Error(
+      `${error.message}; network connected at ${connectedAt} ms; the page: ${JSON.stringify(page)}; routes: ${routes.trim()}`,
+    );
+  });
   world.passed('once the web view reports a network the tray turns "normal"');
 
   await panel.signIn(DEMO_EMAIL, "not-the-password");
