@@ -44,8 +44,8 @@ fs::path temporary_file_of(const fs::path& path, std::uint64_t process_id, std::
 }
 
 bool is_temporary_file_name(std::string_view name) {
-  constexpr std::string_view marker = ".tmp-";
-  const auto at = name.rfind(marker);
+  constexpr std::string_view kMarker = ".tmp-";
+  const auto at = name.rfind(kMarker);
   if (at == std::string_view::npos) return false;
   const fs::path whole(name);
   const std::string_view front = name.substr(0, at);

@@ -61,8 +61,8 @@ std::optional<std::string> process_image_name_at(int proc_fd, const char* pid_te
   if (length > 0 && static_cast<std::size_t>(length) < target.size()) {
     std::string_view image(target.data(), static_cast<std::size_t>(length));
     // The kernel marks an executable that was replaced or removed since it started.
-    constexpr std::string_view deleted = " (deleted)";
-    if (image.ends_with(deleted)) image.remove_suffix(deleted.size());
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (image.ends_with(kDeleted)) image.remove_suffix(kDeleted.size());
     return non_empty(path_file_name(image));
   }
   // Only a link that exists but may not be read leaves a name to look for.
