@@ -116,9 +116,9 @@ signed_out() { shot && [[ $(pixel 4 30) == "$(pixel 4 300)" ]]; }
 pill_x=""
 pill_shown() {
   shot || return 1
-  local x r g b
+  local x r b
   for x in $(seq 250 4 350); do
-    read -r r g b < <(rgb "$x" 24)
+    read -r r _ b < <(rgb "$x" 24)
     if ((r >= 200 && b <= 160)); then pill_x=$((x + 6)); return 0; fi
   done
   return 1
