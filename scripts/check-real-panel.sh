@@ -29,15 +29,8 @@ fi
 
 work=${PANEL_CHECK_WORK:-}
 if [[ $PANEL_CHECK_STAGE == backend ]]; then
-  ip link set lo up
-  work=$(mktemp -d /tmp/vemra-panel-check.XXXXXX)
-  backend_pid=""
-  cleanup() {
-    [[ -n $backend_pid ]] && kill "$backend_pid" 2>/dev/null && wait "$backend_pid" 2>/dev/null
-    rm -rf "$work"
-  }
-  trap cleanup EXIT
   source scripts/demo-session.sh
+  begin_backend_stage vemra-panel-check
   start_demo_backend "$work"
   PANEL_CHECK_STAGE=desktop PANEL_CHECK_WORK=$work on_desktop "$work" "$0"
   exit

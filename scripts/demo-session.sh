@@ -3,6 +3,20 @@
 # data, and the virtual desktop the program runs on. Sourced by
 # scripts/check-real-panel.sh, scripts/check-real-update.sh and scripts/run.sh.
 
+# In a network namespace of its own: brings its loopback up, makes the work
+# folder /tmp/NAME.XXXXXX (sets work), and on exit ends the back end started
+# by start_demo_backend and removes the folder.
+begin_backend_stage() {
+  ip link set lo up
+  work=$(mktemp -d "/tmp/$1.XXXXXX")
+  backend_pid=""
+  trap end_backend_stage EXIT
+}
+end_backend_stage() {
+  [[ -n $backend_pid ]] && kill "$backend_pid" 2>/dev/null && wait "$backend_pid" 2>/dev/null
+  rm -rf "$work"
+}
+
 # Starts the local back end with its demo data in DATA (default WORK/backend)
 # and waits until it takes sign-ins, which it says once its release manifest is
 # published; sets backend_pid. Its output goes to WORK/backend.log.

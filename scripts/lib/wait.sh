@@ -24,3 +24,22 @@ wait_for_url() {
   done
   return 1
 }
+
+# Waits for the background process PID for at most SECONDS. Returns its exit
+# status when it ended in time (deadline_passed=0); otherwise leaves it running
+# and sets deadline_passed=1.
+# shellcheck disable=SC2034 # deadline_passed is read by the caller
+wait_with_deadline() {
+  local pid=$1 seconds=$2 timer ended="" status
+  sleep "$seconds" &
+  timer=$!
+  wait -n -p ended "$pid" "$timer"
+  status=$?
+  if [[ $ended == "$pid" ]]; then
+    kill "$timer" 2>/dev/null
+    wait "$timer" 2>/dev/null
+    deadline_passed=0
+    return "$status"
+  fi
+  deadline_passed=1
+}
