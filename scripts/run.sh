@@ -17,7 +17,7 @@ if [[ -x devserver/run-demo.sh ]]; then
   # shellcheck source=scripts/demo-session.sh
   source scripts/demo-session.sh
   mkdir -p build/run
-  start_demo_backend build/run build/devserver-data
+  start_demo_backend build/run "$PWD/build/devserver-data"
   cat build/run/backend.log
   echo "(the local back end's further output: build/run/backend.log)"
 fi
