@@ -24,7 +24,7 @@ fi
 # a debug build configured without it cannot be driven, and is said so.
 if ! grep -q '^VEMRA_AUTOMATION:BOOL=ON' build/debug/CMakeCache.txt; then
   echo "the debug build is configured without automation (VEMRA_AUTOMATION): every scenario skipped"
-  echo "0 passed, 0 failed, $(ls e2e/scenarios/*.test.js | wc -l) skipped"
+  echo "0 passed, 0 failed, $(find e2e/scenarios -maxdepth 1 -name '*.test.js' | wc -l) skipped"
   exit 0
 fi
 grep -q 'gtk/automation/enabled.cpp' build/debug/compile_commands.json ||

@@ -29,15 +29,8 @@ fi
 
 work=${PANEL_CHECK_WORK:-}
 if [[ $PANEL_CHECK_STAGE == backend ]]; then
-  ip link set lo up
-  work=$(mktemp -d /tmp/vemra-panel-check.XXXXXX)
-  backend_pid=""
-  cleanup() {
-    [[ -n $backend_pid ]] && kill "$backend_pid" 2>/dev/null && wait "$backend_pid" 2>/dev/null
-    rm -rf "$work"
-  }
-  trap cleanup EXIT
   source scripts/demo-session.sh
+  begin_backend_stage vemra-panel-check
   start_demo_backend "$work"
   PANEL_CHECK_STAGE=desktop PANEL_CHECK_WORK=$work on_desktop "$work" "$0"
   exit
@@ -82,7 +75,7 @@ pass() { echo "ok - $*"; }
 
 PROBE_WORK=$work
 source scripts/desktop-probe.sh
-tray_is() { [[ $(tray_state) == "$1" ]]; }
+tray_is() { [[ $(tray_state "$icon") == "$1" ]]; }
 
 # What the panel shows, read from its grounds: the sign-in screen is one dark
 # ground; the main panel has its header and footer on the popover ground, and
@@ -150,7 +143,7 @@ sleep 0.7 # the tray host settles a newly docked icon in a few steps
 find_windows
 pass "the tray icon docked; the panel window exists"
 
-eventually 20 tray_is offline || fail "the tray shows \"$(tray_state)\" instead of \"offline\" without a network"
+eventually 20 tray_is offline || fail "the tray shows \"$(tray_state "$icon")\" instead of \"offline\" without a network"
 pass "without a network the tray turns offline at start"
 
 click_icon 1
@@ -206,7 +199,7 @@ sleep 0.3
 click_panel 180 196
 eventually 10 amber_at 34 157 || fail "choosing a project did not offer \"Retomar\""
 click_panel 50 157
-eventually 15 tray_is timer-active || fail "the tray shows \"$(tray_state)\" instead of \"timer-active\" after Retomar"
+eventually 15 tray_is timer-active || fail "the tray shows \"$(tray_state "$icon")\" instead of \"timer-active\" after Retomar"
 running=$(open_entries)
 [[ $running == "Residência Vale Verde" ]] || fail "the back end's open entries are \"$running\" instead of Residência Vale Verde"
 pass "a project picked in the timer card runs: an open entry on the back end, the tray timer-active"

@@ -30,14 +30,8 @@ fi
 
 work=${UPDATE_CHECK_WORK:-}
 if [[ $UPDATE_CHECK_STAGE == backend ]]; then
-  ip link set lo up
-  work=$(mktemp -d /tmp/vemra-update-check.XXXXXX)
-  backend_pid=""
-  cleanup() {
-    [[ -n $backend_pid ]] && kill "$backend_pid" 2>/dev/null && wait "$backend_pid" 2>/dev/null
-    rm -rf "$work"
-  }
-  trap cleanup EXIT
+  source scripts/demo-session.sh
+  begin_backend_stage vemra-update-check
   prefix=$work/prefix
   mkdir -p "$prefix/bin" "$prefix/lib" "$prefix/share/man/man1" "$prefix/share/keyrings" "$prefix/share/com.vemra.tandem"
   printf '#!/bin/sh\necho other\n' >"$prefix/bin/other-tool"
@@ -48,7 +42,6 @@ if [[ $UPDATE_CHECK_STAGE == backend ]]; then
   echo "the user's keyring" >"$prefix/share/keyrings/login.keyring"
   echo '{"pending":"an unsent session"}' >"$prefix/share/com.vemra.tandem/queue.dat"
   cmake --install build/debug --prefix "$prefix" >/dev/null
-  source scripts/demo-session.sh
   start_demo_backend "$work"
   UPDATE_CHECK_STAGE=desktop UPDATE_CHECK_WORK=$work on_desktop "$work" "$0"
   exit
@@ -116,9 +109,9 @@ signed_out() { shot && [[ $(pixel 4 30) == "$(pixel 4 300)" ]]; }
 pill_x=""
 pill_shown() {
   shot || return 1
-  local x r g b
+  local x r b
   for x in $(seq 250 4 350); do
-    read -r r g b < <(rgb "$x" 24)
+    read -r r _ b < <(rgb "$x" 24)
     if ((r >= 200 && b <= 160)); then pill_x=$((x + 6)); return 0; fi
   done
   return 1

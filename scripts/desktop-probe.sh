@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell functions that look at the program on the virtual desktop from outside,
 # as a user sees it: its windows, their geometry and the image its tray icon
 # shows. Sourced by scripts/check-real-panel.sh, scripts/check-real-update.sh
@@ -8,16 +9,9 @@
 probe_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 PROBE_WORK=${PROBE_WORK:-$(mktemp -d)}
 
-# Runs the command until it succeeds, for at most the given seconds.
-eventually() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.25
-  done
-}
+# eventually SECONDS COMMAND...
+# shellcheck source=scripts/lib/wait.sh
+source "$probe_root/scripts/lib/wait.sh"
 
 # "width height x y map-state" of a window
 geometry() {

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell functions for a session of one's own, sourced by scripts/with-desktop.sh
 # and tests/support/linux/run_test.sh:
 # - a folder with a short name for what the session keeps (its runtime folder,
@@ -81,6 +82,7 @@ private_session_bus() {
   dbus-daemon --config-file="$config" \
     --address="unix:dir=$session_folder" --nofork --print-address=3 \
     3>"$address_file" </dev/null >>"$log" 2>&1 &
+  # shellcheck disable=SC2034 # read by the script that sources this one
   session_bus_pid=$!
   local address="" tries=0
   # read succeeds once the whole line is written

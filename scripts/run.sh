@@ -8,16 +8,18 @@ cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$(nproc)"
 
 backend_pid=""
-cleanup() { [[ -n $backend_pid ]] && kill "$backend_pid" 2>/dev/null || true; }
+cleanup() { if [[ -n $backend_pid ]]; then kill "$backend_pid" 2>/dev/null || true; fi; }
 trap cleanup EXIT
 
 if [[ -x devserver/run-demo.sh ]]; then
-  devserver/run-demo.sh &
-  backend_pid=$!
-  for _ in $(seq 1 100); do
-    curl -sf -o /dev/null http://127.0.0.1:54321/health && break
-    sleep 0.1
-  done
+  # The program's updater reads the release manifest as it starts: wait until
+  # the back end has published it, not just until it answers.
+  # shellcheck source=scripts/demo-session.sh
+  source scripts/demo-session.sh
+  mkdir -p build/run
+  start_demo_backend build/run "$PWD/build/devserver-data"
+  cat build/run/backend.log
+  echo "(the local back end's further output: build/run/backend.log)"
 fi
 
 if [[ -n ${DISPLAY:-} ]]; then

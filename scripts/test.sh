@@ -2,7 +2,7 @@
 # Builds everything and runs every test suite of the project; each runner
 # prints its own summary. Exits non-zero when any suite fails.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit
 # At most six parallel jobs (JOBS sets fewer): the machine is shared with other builds.
 jobs=${JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}
 failed=()
@@ -102,6 +102,7 @@ windows_build_and_test() {
 npm_suite() { (cd "$1" && npm test --silent); }
 
 step "C++ format check" scripts/format-check.sh
+step "shell scripts (shellcheck)" scripts/shellcheck.sh
 step "native build" native_build
 page_size
 step "release build" release_build

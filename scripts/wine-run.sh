@@ -11,6 +11,8 @@
 #   start a program it had started a moment before (exit 1, nothing printed).
 #   A test case itself is never run again.
 set -u
+# shellcheck source=scripts/lib/wait.sh
+source "$(dirname "$0")/lib/wait.sh"
 
 if [[ " $* " != *" --gtest_list_tests "* ]]; then
   deadline=${VEMRA_TEST_DEADLINE:-60}
@@ -18,14 +20,9 @@ if [[ " $* " != *" --gtest_list_tests "* ]]; then
   trap 'rm -f "$output"' EXIT
   wine "$@" </dev/null >"$output" 2>&1 &
   program=$!
-  sleep "$deadline" &
-  timer=$!
-  ended=""
-  wait -n -p ended "$program" "$timer"
-  status=$?
-  if [[ $ended == "$program" ]]; then
-    kill "$timer" 2>/dev/null
-    wait "$timer" 2>/dev/null
+  status=0
+  wait_with_deadline "$program" "$deadline" || status=$?
+  if ((!deadline_passed)); then
     cat "$output"
     exit "$status"
   fi

@@ -45,7 +45,8 @@ for _ in $(seq 1 200); do
   sleep 0.05
 done
 [[ -s $display_file ]] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
+DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
+export DISPLAY
 
 openbox </dev/null >>"$log" 2>&1 &
 desktop_pids+=($!)

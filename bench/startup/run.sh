@@ -19,11 +19,9 @@ trap cleanup EXIT
 
 node devserver/src/main.js --in-memory >"$work/devserver.log" 2>&1 &
 backend=$!
-for _ in $(seq 1 300); do
-  curl -sf -o /dev/null http://127.0.0.1:54321/health && break
-  sleep 0.1
-done
-curl -sf -o /dev/null http://127.0.0.1:54321/health || {
+# shellcheck source=scripts/lib/wait.sh
+source scripts/lib/wait.sh
+wait_for_url http://127.0.0.1:54321/health 300 || {
   echo "the local back end did not start:" >&2
   cat "$work/devserver.log" >&2
   exit 1

@@ -44,19 +44,19 @@ for target in "${targets[@]}"; do
   log=$build/log-$target.txt
   mkdir -p "$work"
   dictionary=()
-  runs=()
-  [[ -n ${FUZZ_RUNS:-} ]] && runs=(-runs="$FUZZ_RUNS")
+  run_limit=()
+  [[ -n ${FUZZ_RUNS:-} ]] && run_limit=(-runs="$FUZZ_RUNS")
   [[ -f tests/fuzz/dict/$target.dict ]] && dictionary=(-dict="tests/fuzz/dict/$target.dict")
   status=0
   began=$SECONDS
-  "$build/fuzz_$target" -max_total_time="$seconds" "${runs[@]}" -max_len=4096 -timeout=30 \
+  "$build/fuzz_$target" -max_total_time="$seconds" "${run_limit[@]}" -max_len=4096 -timeout=30 \
     -artifact_prefix="$build/crash-$target-" -print_final_stats=1 "${dictionary[@]}" \
     "$work" "tests/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
   elapsed=$((SECONDS - began))
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log")
   inputs=$(find "$work" -type f | wc -l)
-  echo "fuzz_$target: ${runs:-0} inputs run in ${elapsed} s, corpus $inputs, peak ${rss:-?} MB"
+  echo "fuzz_$target: ${executed:-0} inputs run in ${elapsed} s, corpus $inputs, peak ${rss:-?} MB"
   if ((status != 0)); then
     grep -E '^(==|SUMMARY|#[0-9]+ +DONE|Test unit written|artifact_prefix)' "$log" | head -n 20
     echo "fuzz_$target found a failure (whole output: $log; input: $build/crash-$target-*)"

@@ -32,16 +32,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Runs "$@" until it succeeds, for up to $1 seconds.
-eventually() {
-  local seconds=$1
-  shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
+# eventually SECONDS COMMAND...: "$@" until it succeeds, for up to SECONDS.
+# shellcheck source=scripts/lib/wait.sh
+source "$(dirname "$0")/../../../scripts/lib/wait.sh"
+EVENTUALLY_INTERVAL=0.1
 
 # start NAME EXE [ARGS...]: a program in the background, its output in NAME.out/.err.
 start() {

@@ -11,6 +11,8 @@
 # Usage: run_test.sh PROGRAM [ARGS...]
 set -uo pipefail
 source "$(dirname "$0")/../../../scripts/private-session.sh"
+# shellcheck source=scripts/lib/wait.sh
+source "$(dirname "$0")/../../../scripts/lib/wait.sh"
 
 deadline=${VEMRA_TEST_DEADLINE:-60}
 private_session_begin
@@ -27,15 +29,10 @@ private_session_bus "$session_folder/bus.log" || exit 1
 
 setsid "$@" </dev/null >"$output" 2>&1 &
 program=$!
-sleep "$deadline" &
-timer=$!
-ended=""
-wait -n -p ended "$program" "$timer"
-status=$?
+status=0
+wait_with_deadline "$program" "$deadline" || status=$?
 
-if [[ $ended == "$program" ]]; then
-  kill "$timer" 2>/dev/null
-  wait "$timer" 2>/dev/null
+if ((!deadline_passed)); then
   cat "$output"
   # What ends with the program (its web processes) gets two seconds to go.
   until_time=$((SECONDS + 2))

@@ -26,6 +26,7 @@ for leaver in 'sleep 300 & echo "left $!"' 'setsid sleep 300 & echo "left $!"' \
   left=$(sed -n 's/^left //p' <<<"$out")
   ((status == 0)) || fail "[$leaver] ended with $status: $out"
   ((SECONDS - started < 60)) || fail "[$leaver] took $((SECONDS - started)) s"
+  # shellcheck disable=SC2015 # fails as well when no process was reported
   [[ -n $left ]] && ! running "$left" || fail "[$leaver] left process $left still runs"
   grep -q "still running when the test program ended" <<<"$out" || fail "[$leaver] not reported: $out"
 done
@@ -38,6 +39,7 @@ left=$(sed -n 's/^left //p' <<<"$out")
 grep -q "TIMEOUT: the test program ran past its deadline of 2 s" <<<"$out" || fail "no time-out report: $out"
 grep -qE '^#[0-9]+ ' <<<"$out" || fail "no stack frames in: $out"
 grep -q "sleep 300" <<<"$out" || fail "its processes are not listed: $out"
+# shellcheck disable=SC2015 # fails as well when no process was reported
 [[ -n $left ]] && ! running "$left" || fail "the timed-out test's process $left still runs"
 
 # The test's own short folder and bus; the exit status passes through.
