@@ -5,10 +5,10 @@ export {
   RUNNING_REFRESH_INTERVAL_MS,
   STOP_FAILURE_TEXT,
   TIMER_TICK_MS,
-  timerRunningFlag,
   useTimer,
   type Timer,
   type TimerMode,
   type TimerProject,
 } from "./useTimer";
+export { timerRunningFlag } from "./timerRunningFlag";
 export { PENDING_SYNC_OFFLINE_TEXT, PENDING_SYNC_ONLINE_TEXT, RUNNING_UNCHECKED_TEXT, TimerCard, type TimerCardProps } from "./TimerCard";

@@ -24,6 +24,7 @@ vi.mock("../../backend", () => ({
 }));
 
 let timerModule: typeof import("./useTimer");
+let timerRunningFlag: typeof import("./timerRunningFlag").timerRunningFlag;
 
 const project: ActiveProject = {
   id: "p1",
@@ -69,6 +70,7 @@ beforeEach(async () => {
   // a page load: the queue's store file is opened anew
   vi.resetModules();
   timerModule = await import("./useTimer");
+  ({ timerRunningFlag } = await import("./timerRunningFlag"));
   vi.useFakeTimers({ now: new Date("2026-03-02T12:00:00.000Z") });
   double = installBridgeDouble();
   online = true;
@@ -144,7 +146,7 @@ describe("useTimer over scripted answers", () => {
     expect(result.current).toMatchObject({ loading: false, mode: "idle", project: null, elapsedLabel: "00:00:00" });
     expect(trayIcons()).toEqual([icon]);
     expect(tooltips()).toEqual([null]);
-    expect(timerModule.timerRunningFlag.current).toBe(false);
+    expect(timerRunningFlag.current).toBe(false);
   });
 
   it("stays loading and inert without a profile", async () => {
@@ -162,7 +164,7 @@ describe("useTimer over scripted answers", () => {
     records.fetchRunningEntry.mockResolvedValue(entryRow({ started_at: "2026-03-02T10:57:57.000Z" }));
     const { result } = await mountTimer();
     expect(result.current.mode).toBe("running");
-    expect(timerModule.timerRunningFlag.current).toBe(true);
+    expect(timerRunningFlag.current).toBe(true);
     expect(tooltips()).toEqual([null, "Casa Azul — 01:02:03"]);
     for (let tick = 0; tick < 120; tick++) await act(() => vi.advanceTimersByTimeAsync(1_000));
     expect(tooltips()).toEqual([null, "Casa Azul — 01:02:03", "Casa Azul — 01:03:03", "Casa Azul — 01:04:03"]);
@@ -337,9 +339,9 @@ describe("useTimer over scripted answers", () => {
     const { result, unmount } = await mountTimer();
     expect(feed.name).toBe("time_entries:u1");
     expect(feed.binding).toEqual({ event: "*", table: "time_entries", filter: "profile_id=eq.u1" });
-    expect([result.current.mode, timerModule.timerRunningFlag.current]).toEqual(["running", true]);
+    expect([result.current.mode, timerRunningFlag.current]).toEqual(["running", true]);
     unmount();
     expect(vi.getTimerCount()).toBe(0);
-    expect(timerModule.timerRunningFlag.current).toBe(false);
+    expect(timerRunningFlag.current).toBe(false);
   });
 });

@@ -12,6 +12,7 @@ import {
 } from "../queue";
 import { fetchRunningEntry, startEntry, stopEntry, type TimeEntryRow } from "../records";
 import { formatElapsed } from "./formatElapsed";
+import { timerRunningFlag } from "./timerRunningFlag";
 
 export const TIMER_TICK_MS = 1_000;
 export const PENDING_SYNC_INTERVAL_MS = 30_000;
@@ -71,9 +72,6 @@ export interface Timer {
   pause(): Promise<void>;
   finalize(): Promise<void>;
 }
-
-/** Whether the timer runs, for the parts that must leave its tray icon alone. */
-export const timerRunningFlag = { current: false };
 
 const isoNow = () => new Date().toISOString();
 const isOnline = () => navigator.onLine;
