@@ -89,7 +89,7 @@ export default tseslint.config(
     rules: {
       "no-restricted-syntax": [
         "error",
-        { selector: "MemberExpression[property.name='__TANDEM_BRIDGE__']", message: "Only src/platform/ reaches the shell's bridge." },
+        { selector: "MemberExpression[property.name='BRIDGE_GLOBAL']", message: "Only src/platform/ reaches the shell's bridge." },
       ],
     },
   },

@@ -30,7 +30,9 @@
 # publish: uploads the package and a latest.json that offers it for
 #   the platform ("linux-x86_64" unless told otherwise), through the devserver's command line (the service role key
 #   of VEMRA_DEVSERVER_JWT_SECRET); the back end is http://127.0.0.1:54321
-#   unless one is given. VEMRA_RELEASE_NOTES sets the notes.
+#   unless one is given. VEMRA_RELEASE_NOTES sets the notes; with
+#   VEMRA_RELEASE_FOLDER both go into that folder of the bucket, so releases
+#   published side by side on one back end (tests) stay apart.
 #
 # Settings (environment): VEMRA_RELEASE_DIR (default build/releases),
 # VEMRA_RELEASE_BUILD_DIR (default build/release-package), JOBS (parallel build
@@ -133,10 +135,11 @@ case $step in
     cli=(node "$root/devserver/src/cli.js")
     [[ -d $root/devserver/node_modules ]] ||
       (cd "$root/devserver" && npm ci --no-audit --no-fund --loglevel=error)
-    "${cli[@]}" upload "$bucket" "$name" "$package" --url "$url" >/dev/null
+    objects=${VEMRA_RELEASE_FOLDER:+$VEMRA_RELEASE_FOLDER/}
+    "${cli[@]}" upload "$bucket" "$objects$name" "$package" --url "$url" >/dev/null
     manifest=$(mktemp)
     trap 'rm -f "$manifest"' EXIT
-    VERSION=$version URL="$url/storage/v1/object/public/$bucket/$name" PLATFORM=$platform \
+    VERSION=$version URL="$url/storage/v1/object/public/$bucket/$objects$name" PLATFORM=$platform \
       SIGNATURE=$(base64 -w0 "$package.minisig") NOTES=${VEMRA_RELEASE_NOTES:-} \
       node -e '
         const e = process.env;
@@ -144,8 +147,8 @@ case $step in
           version: e.VERSION, notes: e.NOTES, pub_date: new Date().toISOString(),
           platforms: { [e.PLATFORM]: { url: e.URL, signature: e.SIGNATURE } },
         }, null, 2));' >"$manifest"
-    "${cli[@]}" upload "$bucket" latest.json "$manifest" --url "$url" >/dev/null
-    echo "$url/storage/v1/object/public/$bucket/latest.json"
+    "${cli[@]}" upload "$bucket" "${objects}latest.json" "$manifest" --url "$url" >/dev/null
+    echo "$url/storage/v1/object/public/$bucket/${objects}latest.json"
     ;;
   *) usage ;;
 esac

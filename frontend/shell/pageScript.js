@@ -1,13 +1,13 @@
 /*
  * The script the shell adds to every page at document start, before any script
- * of the page: the command bridge (window.__TANDEM_BRIDGE__), the drag
+ * of the page: the command bridge (a global of the page), the drag
  * regions, the page's notification object and the URL opener's link handler.
  * The shell puts its values in place of the upper-case names of
  * substitutions.d.ts when it adds the script.
  */
 (function () {
   "use strict";
-  if (window.__TANDEM_BRIDGE__) return;
+  if (Reflect.get(window, __BRIDGE_GLOBAL__)) return;
   var channel = __CHANNEL__;
   if (!channel) return;
   // Taken now, before any script of the page runs and could replace them: the
@@ -83,7 +83,7 @@
     callbacks.delete(id);
   }
 
-  Object.defineProperty(window, "__TANDEM_NATIVE__", {
+  Object.defineProperty(window, __NATIVE_GLOBAL__, {
     value: Object.freeze({
       answer: function (/** @type {string} */ text) {
         var message = parse(text);
@@ -92,7 +92,7 @@
         if (!call) return;
         pending.delete(message.id);
         if (message.ok) {
-          if (call.cmd === "plugin:notification|request_permission") setPermission(message.value);
+          if (call.cmd === __REQUEST_PERMISSION_COMMAND__) setPermission(message.value);
           call.resolve(message.value);
         } else {
           call.reject(message.value);
@@ -109,7 +109,7 @@
   });
   /** @type {import("../src/platform/bridge").NativeBridge} */
   var bridge = { invoke: invoke, transformCallback: transformCallback, unregisterCallback: unregisterCallback };
-  Object.defineProperty(window, "__TANDEM_BRIDGE__", { value: Object.freeze(bridge) });
+  Object.defineProperty(window, __BRIDGE_GLOBAL__, { value: Object.freeze(bridge) });
 
   // Drag regions: a left first press on the region itself moves the window,
   // a double press toggles maximise; presses on elements inside do nothing.
@@ -120,9 +120,9 @@
     if (value === null || value === "false") return;
     if (event.detail === 1) {
       event.preventDefault();
-      invoke("plugin:window|start_dragging").catch(function () {});
+      invoke(__START_DRAGGING_COMMAND__).catch(function () {});
     } else if (event.detail === 2) {
-      invoke("plugin:window|internal_toggle_maximize").catch(function () {});
+      invoke(__TOGGLE_MAXIMIZE_COMMAND__).catch(function () {});
     }
   });
 
@@ -138,7 +138,7 @@
     this.title = String(title);
     this.body = body;
     if (permission === "granted") {
-      invoke("plugin:notification|notify", { options: { title: this.title, body: body } }).catch(function () {});
+      invoke(__NOTIFY_COMMAND__, { options: { title: this.title, body: body } }).catch(function () {});
     }
   }
   Object.defineProperty(ShellNotification, "permission", {
@@ -148,7 +148,7 @@
   });
   /** @param {(answer: unknown) => void} [callback] */
   ShellNotification.requestPermission = function (callback) {
-    return invoke("plugin:notification|request_permission").then(function (answer) {
+    return invoke(__REQUEST_PERMISSION_COMMAND__).then(function (answer) {
       if (typeof callback === "function") callback(answer);
       return answer;
     });
@@ -170,6 +170,6 @@
     }
     if (["http:", "https:", "mailto:", "tel:"].indexOf(url.protocol) < 0) return;
     event.preventDefault();
-    invoke("plugin:opener|open_url", { url: url.href }).catch(function () {});
+    invoke(__OPEN_URL_COMMAND__, { url: url.href }).catch(function () {});
   });
 })();

@@ -11,3 +11,12 @@ declare const __MAX_BYTES__: number;
 declare const __DRAG_ATTRIBUTE__: string;
 /** The command with which a page load announces itself. */
 declare const __STARTED_MESSAGE__: string;
+/** The page's global names for the command bridge and for the native side's calls. */
+declare const __BRIDGE_GLOBAL__: string;
+declare const __NATIVE_GLOBAL__: string;
+/** The service commands the script sends, each as "plugin:SERVICE|COMMAND". */
+declare const __START_DRAGGING_COMMAND__: string;
+declare const __TOGGLE_MAXIMIZE_COMMAND__: string;
+declare const __NOTIFY_COMMAND__: string;
+declare const __REQUEST_PERMISSION_COMMAND__: string;
+declare const __OPEN_URL_COMMAND__: string;

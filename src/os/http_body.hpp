@@ -28,7 +28,7 @@ struct HttpBody {
 };
 
 // The platform's GET of `url` under the rules of os/http_download.hpp, its
-// body handed to `body` as it arrives.
-Status http_get(const std::string& url, HttpBody& body);
+// body handed to `body` as it arrives, made as `agent`.
+Status http_get(const std::string& url, HttpBody& body, const std::string& agent);
 
 }  // namespace vemra::os

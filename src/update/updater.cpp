@@ -89,7 +89,7 @@ Result<std::optional<Release>> Updater::check() const {
   if (auto allowed = check_address(settings_.endpoints.front(), settings_); !allowed) {
     return allowed.error();
   }
-  auto text = os::http_get_text(settings_.endpoints.front(), kManifestLimit);
+  auto text = os::http_get_text(settings_.endpoints.front(), kManifestLimit, settings_.agent);
   if (!text) return text.error();
   auto manifest = parse_manifest(text.value());
   if (!manifest) return manifest.error();
@@ -118,7 +118,8 @@ Result<AfterInstall> Updater::download_and_install(const Release& release) const
   auto folder = DownloadFolder::create(settings_.download_dir);
   if (!folder) return folder.error();
   const fs::path package = folder.value().path() / package_file_name(release.package.url);
-  if (auto downloaded = os::http_download_file(release.package.url, package, kPackageLimit);
+  if (auto downloaded =
+          os::http_download_file(release.package.url, package, kPackageLimit, settings_.agent);
       !downloaded) {
     return downloaded.error();
   }

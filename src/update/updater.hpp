@@ -18,6 +18,7 @@ struct UpdaterSettings {
   std::string platform;                // this build's entry in the manifest
   std::filesystem::path executable;    // the running program, as it was started
   std::filesystem::path download_dir;  // where packages wait to be installed
+  std::string agent;                   // the name the requests give for the program
   // Builds for tests only: the manifest and packages may come over plain
   // http from this computer. Otherwise HTTPS only.
   bool plain_http_to_loopback = false;

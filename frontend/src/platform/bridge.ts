@@ -1,8 +1,10 @@
 /**
- * The page's side of the shell's command bridge. The shell injects
- * `window.__TANDEM_BRIDGE__` at document start; nothing else in the front end
- * touches it.
+ * The page's side of the shell's command bridge. The shell's page script
+ * defines the page's global BRIDGE_GLOBAL at document start; nothing else in
+ * the front end touches it.
  */
+import { BRIDGE_GLOBAL } from "./bridgeNames";
+
 export interface NativeBridge {
   /** Sends one command to the native side; the promise settles with its answer. */
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
@@ -14,12 +16,12 @@ export interface NativeBridge {
 
 declare global {
   interface Window {
-    __TANDEM_BRIDGE__?: NativeBridge;
+    [BRIDGE_GLOBAL]?: NativeBridge;
   }
 }
 
 export function nativeBridge(): NativeBridge {
-  const bridge = window.__TANDEM_BRIDGE__;
+  const bridge = window[BRIDGE_GLOBAL];
   if (!bridge) throw new Error("the shell's command bridge is not available in this page");
   return bridge;
 }

@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
+import { BRIDGE_GLOBAL } from "./bridgeNames";
 import { notifyIfPermitted } from "./notifications";
 import { installBridgeDouble, type BridgeDouble } from "./testing/bridgeDouble";
 
@@ -42,7 +43,7 @@ describe("notifyIfPermitted", () => {
   });
 
   it("without the shell's bridge it ends quietly", async () => {
-    delete window.__TANDEM_BRIDGE__;
+    delete window[BRIDGE_GLOBAL];
     await expect(notifyIfPermitted("Título", "Corpo")).resolves.toBeUndefined();
   });
 });

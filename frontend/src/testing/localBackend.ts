@@ -5,7 +5,7 @@
 import { createClient, type SupabaseClient } from "@supabase/supabase-js";
 import { afterAll, beforeAll, vi } from "vitest";
 import { BACKEND_ANON_KEY } from "../config";
-import { installBridgeDouble, type BridgeDouble } from "../platform/testing/bridgeDouble";
+import { installAsBridge, installBridgeDouble, type BridgeDouble } from "../platform/testing/bridgeDouble";
 import type { TimeEntryColumns } from "../features/records";
 import { startLocalBackendProcess } from "./localBackendProcess";
 import { NetworkLink } from "./networkLink";
@@ -166,7 +166,7 @@ const loadedPages: PageModules[] = [];
  */
 export async function loadPage(double: BridgeDouble = installBridgeDouble()) {
   await closePages();
-  window.__TANDEM_BRIDGE__ = double;
+  installAsBridge(double);
   vi.resetModules();
   const page = await importPage();
   loadedPages.push(page);

@@ -99,7 +99,7 @@ void PageBridge::page_started(const std::string& label, View& view, const std::s
 void PageBridge::send_answer(const std::string& label, std::uint64_t generation, std::string text) {
   auto it = views_.find(label);
   if (it == views_.end() || it->second.generation != generation) return;
-  it->second.outbox->send_answer(PAGE_ANSWER_FUNCTION, std::move(text));
+  it->second.outbox->send_answer(page_answer_function(), std::move(text));
 }
 
 void PageBridge::deliver_event(const std::optional<std::string>& target, const std::string& event,
@@ -109,7 +109,7 @@ void PageBridge::deliver_event(const std::optional<std::string>& target, const s
     auto it = views_.find(registration.page);
     if (it == views_.end()) continue;
     it->second.outbox->send_event(
-        PAGE_EVENT_FUNCTION,
+        page_event_function(),
         event_message(registration.handler, event, registration.event_id, payload), hold);
   }
 }

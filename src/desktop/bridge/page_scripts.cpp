@@ -17,14 +17,55 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
   return out.append(text);
 }
 
+// "plugin:SERVICE|COMMAND", as the page sends it.
+std::string service_command(std::string_view service, std::string_view command) {
+  std::string name = "plugin:";
+  name.append(service).append("|").append(command);
+  return name;
+}
+
+// The page's function `name` of the native side's global.
+std::string native_function(std::string_view name) {
+  std::string function = "window.";
+  function.append(bridge_names::NATIVE_GLOBAL).append(".").append(name);
+  return function;
+}
+
 }  // namespace
 
+const std::string& page_answer_function() {
+  static const std::string function = native_function("answer");
+  return function;
+}
+
+const std::string& page_event_function() {
+  static const std::string function = native_function("event");
+  return function;
+}
+
 std::string shell_page_script(std::string_view message_channel, const std::string& key) {
-  std::string script = replace_all(PAGE_SCRIPT_TEMPLATE, "__KEY__", Json(key).dump());
-  script = replace_all(script, "__MAX_BYTES__", std::to_string(MAX_PAGE_MESSAGE_BYTES));
-  script =
-      replace_all(script, "__DRAG_ATTRIBUTE__", Json(bridge_names::DRAG_REGION_ATTRIBUTE).dump());
-  script = replace_all(script, "__STARTED_MESSAGE__", Json(PAGE_STARTED_MESSAGE).dump());
+  namespace names = bridge_names;
+  // the key first: the names after it are not searched for in the key
+  const std::pair<std::string_view, Json> substitutions[] = {
+      {"__KEY__", key},
+      {"__MAX_BYTES__", MAX_PAGE_MESSAGE_BYTES},
+      {"__DRAG_ATTRIBUTE__", names::DRAG_REGION_ATTRIBUTE},
+      {"__STARTED_MESSAGE__", PAGE_STARTED_MESSAGE},
+      {"__BRIDGE_GLOBAL__", names::BRIDGE_GLOBAL},
+      {"__NATIVE_GLOBAL__", names::NATIVE_GLOBAL},
+      {"__START_DRAGGING_COMMAND__",
+       service_command(names::WINDOW_SERVICE, names::START_DRAGGING_COMMAND)},
+      {"__TOGGLE_MAXIMIZE_COMMAND__",
+       service_command(names::WINDOW_SERVICE, names::TOGGLE_MAXIMIZE_COMMAND)},
+      {"__NOTIFY_COMMAND__", service_command(names::NOTIFICATION_SERVICE, names::NOTIFY_COMMAND)},
+      {"__REQUEST_PERMISSION_COMMAND__",
+       service_command(names::NOTIFICATION_SERVICE, names::REQUEST_PERMISSION_COMMAND)},
+      {"__OPEN_URL_COMMAND__", service_command(names::OPENER_SERVICE, names::OPEN_URL_COMMAND)},
+  };
+  std::string script(PAGE_SCRIPT_TEMPLATE);
+  for (const auto& [placeholder, value] : substitutions) {
+    script = replace_all(script, placeholder, value.dump());
+  }
   // last: the backend's expression is not searched for the names above
   std::string channel = "(";
   channel.append(message_channel).append(")");

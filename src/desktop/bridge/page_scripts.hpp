@@ -7,11 +7,11 @@ namespace vemra::desktop {
 
 // The page functions the native side calls with one JSON text each: the
 // answer to a command, and an event for one of the page's listeners.
-inline constexpr const char* PAGE_ANSWER_FUNCTION = "window.__TANDEM_NATIVE__.answer";
-inline constexpr const char* PAGE_EVENT_FUNCTION = "window.__TANDEM_NATIVE__.event";
+const std::string& page_answer_function();
+const std::string& page_event_function();
 
 // The script the shell adds to every page at document start, made from
-// frontend/shell/pageScript.js: the command bridge (window.__TANDEM_BRIDGE__),
+// frontend/shell/pageScript.js: the command bridge (a global of the page),
 // the drag regions, the page's notification object and the URL opener's link
 // handler. `message_channel` is the backend's script expression for the
 // object whose postMessage(text) hands one text to the native side; where it

@@ -1,6 +1,7 @@
 #include "desktop/command_groups/core_groups.hpp"
 #include "desktop/command_table.hpp"
 #include "desktop/services/unsupported.hpp"
+#include "frontend/bridge_names.hpp"
 
 namespace vemra::desktop::core {
 namespace {
@@ -29,7 +30,7 @@ bool contains_point(const MonitorInfo& m, double x, double y) {
 class WindowGroup final : public Service {
  public:
   explicit WindowGroup(WindowDirectory& windows) : windows_(windows) {}
-  std::string name() const override { return "window"; }
+  std::string name() const override { return bridge_names::WINDOW_SERVICE; }
   bool handle(const std::string& command, CommandCall& call) override {
     return commands_.run(command, call);
   }
@@ -71,10 +72,11 @@ class WindowGroup final : public Service {
               [this](CommandCall& call) { call.resolve(windows_.window_labels()); }),
       unsupported("activity_name"),
       unsupported("scene_identifier"),
-      on_window("start_dragging", [](CommandCall& call,
-                                     WindowControl& w) { call.answer_status(w.start_dragging()); }),
       on_window(
-          "internal_toggle_maximize",
+          bridge_names::START_DRAGGING_COMMAND,
+          [](CommandCall& call, WindowControl& w) { call.answer_status(w.start_dragging()); }),
+      on_window(
+          bridge_names::TOGGLE_MAXIMIZE_COMMAND,
           [](CommandCall& call, WindowControl& w) { call.answer_status(w.toggle_maximize()); }),
       on_window("cursor_position",
                 [](CommandCall& call, WindowControl& w) {

@@ -5,6 +5,7 @@
 #include "desktop/serial_worker.hpp"
 #include "desktop/services/services.hpp"
 #include "desktop/services/unsupported.hpp"
+#include "frontend/bridge_names.hpp"
 #include "os/desktop_notification.hpp"
 
 namespace vemra::desktop::services {
@@ -16,7 +17,7 @@ namespace {
 // "granted".
 class NotificationService final : public Service, public PageObserver {
  public:
-  std::string name() const override { return "notification"; }
+  std::string name() const override { return bridge_names::NOTIFICATION_SERVICE; }
 
   Status initialize(const AppHandle&, const context::AppContext& context) override {
     app_name_ = context.product_name;
@@ -69,7 +70,7 @@ class NotificationService final : public Service, public PageObserver {
                 std::string value = permission_of(call.window_label());
                 call.resolve(value == "default" ? true : value == "granted");
               }),
-      command("request_permission",
+      command(bridge_names::REQUEST_PERMISSION_COMMAND,
               [this](CommandCall& call) {
                 permissions_[call.window_label()] = "granted";
                 call.resolve("granted");
@@ -78,7 +79,7 @@ class NotificationService final : public Service, public PageObserver {
       command("check_permissions", [this](CommandCall& call) { answer_state(call); }),
       // The options are the arguments' own "options" member, or the arguments.
       command(
-          "notify",
+          bridge_names::NOTIFY_COMMAND,
           [this](CommandCall& call, const std::optional<Json>& options) {
             notify(call, options.value_or(call.args()));
           },

@@ -4,6 +4,7 @@
 #include "desktop/serial_worker.hpp"
 #include "desktop/services/services.hpp"
 #include "desktop/services/unsupported.hpp"
+#include "frontend/bridge_names.hpp"
 #include "os/url_handler.hpp"
 
 namespace vemra::desktop::services {
@@ -16,7 +17,7 @@ class OpenerService final : public Service, public BrowserOpener {
  public:
   explicit OpenerService(UrlLauncher launch) : launch_(std::move(launch)) {}
 
-  std::string name() const override { return "opener"; }
+  std::string name() const override { return bridge_names::OPENER_SERVICE; }
 
   Status initialize(const AppHandle&, const context::AppContext& context) override {
     capabilities_ = context.capabilities;
@@ -51,7 +52,7 @@ class OpenerService final : public Service, public BrowserOpener {
   const UrlLauncher launch_;
   const CommandTable commands_{
       command(
-          "open_url",
+          bridge_names::OPEN_URL_COMMAND,
           [this](CommandCall& call, const std::string& url,
                  const std::optional<std::string>& with) { open_url(call, url, with); },
           arg<std::string>("url"), optional_arg<std::string>("with")),

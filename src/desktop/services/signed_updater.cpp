@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "context/build_settings.hpp"
+#include "context/product.hpp"
 #include "desktop/app.hpp"
 #include "desktop/bridge/page_observer.hpp"
 #include "desktop/command_table.hpp"
@@ -52,6 +53,7 @@ class SignedUpdaterService final : public Service, public ResourceOwner {
     settings.download_dir =
         options_.download_dir.empty() ? fs::temp_directory_path(ec) : options_.download_dir;
     settings.plain_http_to_loopback = context::build_settings::update_plain_http_to_loopback;
+    settings.agent = context::PRODUCT_NAME;
     // At each start: what an interrupted update or the version before left.
     worker_.post(
         [executable = settings.executable] { update::remove_update_leftovers(executable); });

@@ -51,7 +51,8 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 
 }  // namespace
 
-Status http_get(const std::string& url, HttpBody& sink) {
+// curl is not asked for an agent: its requests go without one.
+Status http_get(const std::string& url, HttpBody& sink, const std::string& /*agent*/) {
   static std::once_flag initialized;
   std::call_once(initialized, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   auto protocols = allowed_protocols(url);

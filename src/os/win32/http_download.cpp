@@ -150,8 +150,8 @@ Status read_body(HINTERNET request, const std::string& url, HttpBody& sink) {
 
 // HTTPS requests verify the peer's certificate and its host name: no
 // security flag that would relax it is ever set.
-Status http_get(const std::string& first_url, HttpBody& sink) {
-  Handle session(WinHttpOpen(L"Vemra Tandem", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+Status http_get(const std::string& first_url, HttpBody& sink, const std::string& agent) {
+  Handle session(WinHttpOpen(win32::widen(agent).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                              WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) return Error{"cannot start an HTTP request: " + last_error_text()};
   WinHttpSetTimeouts(session.get(), kConnectMilliseconds, kConnectMilliseconds, kStallMilliseconds,

@@ -240,7 +240,7 @@ TEST(DesktopApp, AnEventReachesThePagesThatListenAndTheNativeListenersOnTheMainL
   EXPECT_TRUE(f.app->log->empty()) << "delivered on the main loop only";
   f.app->run_posted();
   ASSERT_EQ(f.app->log->size(), 1u);
-  const std::string prefix = std::string("panel ") + PAGE_EVENT_FUNCTION + " ";
+  const std::string prefix = std::string("panel ") + page_event_function() + " ";
   ASSERT_EQ(f.app->log->front().rfind(prefix, 0), 0u) << f.app->log->front();
   EXPECT_EQ(Json::parse(f.app->log->front().substr(prefix.size())),
             Json::parse(R"({"handler":7,"message":{"event":"vemra://idle-event","id":1,)"
@@ -257,13 +257,13 @@ TEST(DesktopApp, AnEventReachesThePagesThatListenAndTheNativeListenersOnTheMainL
 }
 
 bool is_page_event(const std::string& line) {
-  return line.rfind(std::string("panel ") + PAGE_EVENT_FUNCTION + " ", 0) == 0;
+  return line.rfind(std::string("panel ") + page_event_function() + " ", 0) == 0;
 }
 
 // The numbers of the events the page was given, in order.
 std::vector<int> event_numbers(const CallLog& log) {
   std::vector<int> numbers;
-  const std::string prefix = std::string("panel ") + PAGE_EVENT_FUNCTION + " ";
+  const std::string prefix = std::string("panel ") + page_event_function() + " ";
   for (const auto& line : log) {
     if (!is_page_event(line)) continue;
     numbers.push_back(
@@ -375,7 +375,7 @@ TEST(DesktopApp, AnAnswerReachesOnlyThePageLoadThatAsked) {
   Fixture f;
   f.app->on_loop_ready();
   f.app->message("panel", page_started(*f.app));
-  const std::string answer = std::string("panel ") + PAGE_ANSWER_FUNCTION + " ";
+  const std::string answer = std::string("panel ") + page_answer_function() + " ";
 
   f.app->message("panel", call(*f.app, 4, "later"));
   ASSERT_TRUE(f.pending);
@@ -411,7 +411,7 @@ TEST_P(PageRoutes, CommandsOnlyFromItsOwnScriptAndPagesAndAnswersEveryCallWithAn
   Fixture f;
   f.app->on_loop_ready();
   f.app->message("panel", page_started(*f.app));
-  const std::string answer = std::string("panel ") + PAGE_ANSWER_FUNCTION + " ";
+  const std::string answer = std::string("panel ") + page_answer_function() + " ";
   f.app->window("panel").url = c.url;
   f.app->log->clear();
   f.app->message(c.label, c.message(*f.app));
@@ -690,7 +690,7 @@ TEST_P(PageDrag, MovesTheWindowOnlyWithAPressUnderWay) {
   f.app->message("panel", call(*f.app, 1, "plugin:window|start_dragging"));
   f.app->run_posted();
   EXPECT_EQ(*f.app->log,
-            (CallLog{std::string("panel ") + PAGE_ANSWER_FUNCTION + " " + c.answered}));
+            (CallLog{std::string("panel ") + page_answer_function() + " " + c.answered}));
   EXPECT_EQ(control.moves, c.moves);
 }
 

@@ -8,10 +8,12 @@
 #include <string>
 
 #include "desktop/command_groups/core_groups.hpp"
+#include "support/row_name.hpp"
 
 namespace vemra::desktop::core {
 
 struct PathCase {
+  const char* name;
   const char* command;
   Json args;
   bool ok;

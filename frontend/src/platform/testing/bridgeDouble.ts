@@ -4,6 +4,7 @@
  * and programmable answers for any command.
  */
 import type { NativeBridge } from "../bridge";
+import { BRIDGE_GLOBAL } from "../bridgeNames";
 
 export type CommandHandler = (args: Record<string, unknown>) => unknown | Promise<unknown>;
 
@@ -149,9 +150,13 @@ export class BridgeDouble implements NativeBridge {
   }
 }
 
+/** Makes the double the page's bridge and returns it. */
+export function installAsBridge(double: BridgeDouble): BridgeDouble {
+  window[BRIDGE_GLOBAL] = double;
+  return double;
+}
+
 /** Installs a fresh double as the page's bridge and returns it. */
 export function installBridgeDouble(): BridgeDouble {
-  const double = new BridgeDouble();
-  window.__TANDEM_BRIDGE__ = double;
-  return double;
+  return installAsBridge(new BridgeDouble());
 }

@@ -110,7 +110,7 @@ TEST(PanelNavigation, StaysOnTheShellsOwnPages) {
   shell.run("window.location.href = '" + foreign + "/elsewhere'; return null;");
   pump(std::chrono::milliseconds(500));
   EXPECT_STREQ(webkit_web_view_get_uri(shell.view()), "tandem://localhost/index.html");
-  EXPECT_EQ(shell.run("return typeof window.__TANDEM_BRIDGE__;")["value"], "object");
+  EXPECT_EQ(shell.run("return typeof bridge;")["value"], "object");
 
   // Nor does a frame of the page load another address, while one of the
   // shell's own pages does.

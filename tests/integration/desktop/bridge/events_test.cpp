@@ -11,8 +11,8 @@ namespace {
 
 constexpr const char* kListen = R"JS(
   window.__received = window.__received || [];
-  const handler = window.__TANDEM_BRIDGE__.transformCallback((m) => window.__received.push(m));
-  return await window.__TANDEM_BRIDGE__.invoke("plugin:event|listen",
+  const handler = bridge.transformCallback((m) => window.__received.push(m));
+  return await bridge.invoke("plugin:event|listen",
       {event: "vemra://revit-event", target: {kind: "Any"}, handler});
 )JS";
 

@@ -16,6 +16,7 @@
 #include "context/app_context.hpp"
 #include "desktop/asset_urls.hpp"
 #include "desktop/services/services.hpp"
+#include "frontend/bridge_names.hpp"
 #include "shell/run.hpp"
 #include "support/eventually.hpp"
 #include "support/files.hpp"
@@ -260,6 +261,8 @@ GtkWindow* Shell::window(const std::string& label) {
 
 Shell::Running Shell::start(const std::string& body, const std::string& label) {
   std::string wrapped =
+      "const bridge = window[" + Json(vemra::bridge_names::BRIDGE_GLOBAL).dump() +
+      "]; const native = window[" + Json(vemra::bridge_names::NATIVE_GLOBAL).dump() + "]; " +
       "try { const value = await (async () => {" + body +
       "})(); return JSON.stringify({ok: true, value: value === undefined ? null : value}); } "
       "catch (error) { return JSON.stringify({ok: false, error: String(error)}); }";
@@ -299,8 +302,7 @@ Json Shell::run(const std::string& body, const std::string& label) {
 }
 
 Json Shell::invoke(const std::string& command, const Json& args, const std::string& label) {
-  return run("return await window.__TANDEM_BRIDGE__.invoke(" + Json(command).dump() + ", " +
-                 args.dump() + ");",
+  return run("return await bridge.invoke(" + Json(command).dump() + ", " + args.dump() + ");",
              label);
 }
 
@@ -309,7 +311,7 @@ void Shell::wait_for_bridge(const std::string& label) {
     if (webkit_web_view_is_loading(view(label))) return false;
     Json answer =
         run("return document.readyState === 'complete' && typeof "
-            "window.__TANDEM_BRIDGE__ === 'object';",
+            "bridge === 'object';",
             label);
     return answer.value("value", false) == true;
   });

@@ -73,7 +73,8 @@ class Shell {
     std::shared_ptr<Outcome> outcome_ = std::make_shared<Outcome>();
   };
   Running start(const std::string& body, const std::string& label = "panel");
-  // Runs an async function body in the page and waits for its answer.
+  // Runs an async function body in the page and waits for its answer. The body
+  // sees `bridge` and `native`, the page's two globals of the shell's page script.
   Json run(const std::string& body, const std::string& label = "panel");
   // Invokes a command through the page's bridge.
   Json invoke(const std::string& command, const Json& args = Json::object(),

@@ -13,8 +13,8 @@ namespace {
 // The answer of one invoke, as the page saw it: {"ok": true, "value": ...} or
 // {"ok": false, "error": "..."}.
 Json invoke_from_page(Shell& shell, const std::string& command, const std::string& args_script) {
-  return shell.run("return await window.__TANDEM_BRIDGE__.invoke(" + Json(command).dump() + ", " +
-                   args_script + ");");
+  return shell.run("return await bridge.invoke(" + Json(command).dump() + ", " + args_script +
+                   ");");
 }
 
 struct NestingCase {
@@ -132,7 +132,7 @@ TEST(HostileFrame, CannotAnswerThePagesPendingCalls) {
   shell.reload();
   held_calls().clear();
   ASSERT_TRUE(
-      shell.run("window.__later = window.__TANDEM_BRIDGE__.invoke('test_later');"
+      shell.run("window.__later = bridge.invoke('test_later');"
                 "window.__later.then((v) => { window.__settled = v; });"
                 "return null;")["ok"]);
   ASSERT_TRUE(wait_until([] { return !held_calls().empty(); }));
@@ -151,8 +151,8 @@ TEST(HostileFrame, CannotStartThePageAgain) {
   shell.reload();
   ASSERT_TRUE(shell.run(R"JS(
     window.__pings = [];
-    const handler = window.__TANDEM_BRIDGE__.transformCallback((m) => window.__pings.push(m.payload));
-    return await window.__TANDEM_BRIDGE__.invoke("plugin:event|listen", {event: "test/ping", handler});
+    const handler = bridge.transformCallback((m) => window.__pings.push(m.payload));
+    return await bridge.invoke("plugin:event|listen", {event: "test/ping", handler});
   )JS")["ok"]);
   ASSERT_TRUE(post_from_frame(shell, R"([{id: 0, cmd: "__page_started__"}])")["ok"]);
   pump(std::chrono::milliseconds(300));
@@ -166,13 +166,13 @@ TEST(PageAnswers, AnAnswerForAnotherPageLoadIsIgnoredByThePage) {
   shell.reload();
   held_calls().clear();
   ASSERT_TRUE(
-      shell.run("window.__later = window.__TANDEM_BRIDGE__.invoke('test_later');"
+      shell.run("window.__later = bridge.invoke('test_later');"
                 "window.__later.then((v) => { window.__settled = v; });"
                 "return null;")["ok"]);
   ASSERT_TRUE(wait_until([] { return !held_calls().empty(); }));
   // An answer that left for an earlier load of the page while this one started.
   ASSERT_TRUE(
-      shell.run("window.__TANDEM_NATIVE__.answer(JSON.stringify("
+      shell.run("native.answer(JSON.stringify("
                 "{page: 0, id: 1, ok: true, value: 'stale'})); return null;")["ok"]);
   pump(std::chrono::milliseconds(100));
   EXPECT_EQ(shell.run("return window.__settled === undefined;")["value"], true);
@@ -185,8 +185,8 @@ TEST(PageEvents, EventsSentOnTheMainLoopToABusyPageAllArriveInOrderWithoutAWord)
   shell.reload();
   ASSERT_TRUE(shell.run(R"JS(
     window.__flood = [];
-    const handler = window.__TANDEM_BRIDGE__.transformCallback((m) => window.__flood.push(m.payload.n));
-    return await window.__TANDEM_BRIDGE__.invoke("plugin:event|listen", {event: "test/flood", handler});
+    const handler = bridge.transformCallback((m) => window.__flood.push(m.payload.n));
+    return await bridge.invoke("plugin:event|listen", {event: "test/flood", handler});
   )JS")["ok"]);
   constexpr int kEvents = 400;
   const std::string filler(64 * 1024, 'f');

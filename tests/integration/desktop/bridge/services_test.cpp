@@ -30,7 +30,7 @@ fs::path store_dir() {
 TEST(StoreService, PageOperationsReachTheFile) {
   Shell& shell = Shell::get();
   Json answer = shell.run(R"JS(
-    const b = window.__TANDEM_BRIDGE__;
+    const b = bridge;
     const [rid, again] = await Promise.all([b.invoke("plugin:store|load", {path: "queue.dat"}),
                                             b.invoke("plugin:store|load", {path: "queue.dat"})]);
     await b.invoke("plugin:store|set", {rid, key: "pending_timer_session", value: {localId: "a1", n: 2}});
@@ -58,7 +58,7 @@ TEST(StoreService, CorruptFileIsKeptAsideAndTheStoreOpensEmpty) {
   fs::create_directories(store_dir());
   std::ofstream(store_dir() / "demo-hint.dat") << "{\"demo_hint_shown\": tr";
   Json answer = shell.run(R"JS(
-    const b = window.__TANDEM_BRIDGE__;
+    const b = bridge;
     const rid = await b.invoke("plugin:store|load", {path: "demo-hint.dat"});
     return await b.invoke("plugin:store|length", {rid});
   )JS");
@@ -96,7 +96,7 @@ TEST(NotificationService, ThePagesNoticeReachesTheNotificationServer) {
   Shell& shell = Shell::get();
   shell.reload();
   Json answer = shell.run(R"JS(
-    const b = window.__TANDEM_BRIDGE__;
+    const b = bridge;
     const before = await b.invoke("plugin:notification|is_permission_granted");
     const pageBefore = Notification.permission;
     const request = await b.invoke("plugin:notification|request_permission");

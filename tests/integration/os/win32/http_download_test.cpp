@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -13,10 +14,16 @@
 namespace vemra::os {
 namespace {
 
+constexpr const char* kAgent = "Vemra Tandem test";
+
 class HttpServer {
  public:
   HttpServer() {
-    server_.Get("/small", [](const httplib::Request&, httplib::Response& response) {
+    server_.Get("/small", [this](const httplib::Request& request, httplib::Response& response) {
+      {
+        std::lock_guard lock(mutex_);
+        agent_ = request.get_header_value("User-Agent");
+      }
       response.set_content("{\"version\":\"0.5.0\"}", "application/json");
     });
     server_.Get("/large", [](const httplib::Request&, httplib::Response& response) {
@@ -50,10 +57,17 @@ class HttpServer {
   std::string url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
+  // The user agent of the last request for /small.
+  std::string agent() const {
+    std::lock_guard lock(mutex_);
+    return agent_;
+  }
 
  private:
   httplib::Server server_;
   int port_ = 0;
+  mutable std::mutex mutex_;
+  std::string agent_;
   std::thread thread_;
 };
 
@@ -67,7 +81,7 @@ class RefusedUrl : public ::testing::TestWithParam<RefusedUrlCase> {};
 // Plain HTTP only to this computer.
 TEST_P(RefusedUrl, IsNotAsked) {
   const char* url = GetParam().url;
-  auto got = http_get_text(url, 1024);
+  auto got = http_get_text(url, 1024, kAgent);
   ASSERT_FALSE(got) << url;
   EXPECT_NE(got.error().message.find("refused address"), std::string::npos)
       << url << ": " << got.error().message;
@@ -86,13 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WinHttpDownload, BodiesWithinTheirLimitArrive) {
   HttpServer server;
-  auto small = http_get_text(server.url("/small"), 1024);
+  auto small = http_get_text(server.url("/small"), 1024, kAgent);
   ASSERT_TRUE(small) << small.error().message;
   EXPECT_EQ(small.value(), "{\"version\":\"0.5.0\"}");
+  EXPECT_EQ(server.agent(), kAgent) << "the request does not name the caller's program";
 
   testing::TempFolder folder;
   const auto file = folder.path() / "pacote.exe";
-  ASSERT_TRUE(http_download_file(server.url("/large"), file, 4096));
+  ASSERT_TRUE(http_download_file(server.url("/large"), file, 4096, kAgent));
   EXPECT_EQ(testing::read_text(file), std::string(4096, 'x'));
 }
 
@@ -107,7 +122,7 @@ class FailedBody : public ::testing::TestWithParam<FailedBodyCase> {};
 TEST_P(FailedBody, IsAnError) {
   const FailedBodyCase& c = GetParam();
   HttpServer server;
-  auto got = http_get_text(server.url(c.path), 1024);
+  auto got = http_get_text(server.url(c.path), 1024, kAgent);
   ASSERT_FALSE(got) << c.path;
   EXPECT_NE(got.error().message.find(c.error), std::string::npos)
       << c.path << ": " << got.error().message;

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "desktop/services/signed_updater.hpp"
 #include "os/http_download.hpp"
@@ -31,10 +34,17 @@ using testing::run_command;
 using testing::shell_quoted;
 using testing::write_text;
 
-// The local back end on a port of its own, in memory, for the whole suite.
+// The local back end: under ctest the one its run shares (the fixture
+// support/linux/shared_backend.sh, in the folder VEMRA_SHARED_BACKEND names);
+// otherwise one of this program's own, on a port of its own, in memory.
 class LocalBackEnd {
  public:
   LocalBackEnd() {
+    if (const char* shared = std::getenv("VEMRA_SHARED_BACKEND")) {
+      log_folder_ = shared;
+      std::istringstream(read_text(log_folder_ / "url")) >> url_;
+      return;
+    }
     testing::SpawnOptions options;
     options.stdout_path = (folder_.path() / "stdout").string();
     options.stderr_path = (folder_.path() / "stderr").string();
@@ -51,19 +61,30 @@ class LocalBackEnd {
         std::chrono::seconds(60));
     if (!match.empty()) url_ = match[1].str();
   }
-  ~LocalBackEnd() { testing::stop_process(pid_); }
+  ~LocalBackEnd() {
+    if (pid_ != -1) testing::stop_process(pid_);
+  }
+  LocalBackEnd(const LocalBackEnd&) = delete;
+  LocalBackEnd& operator=(const LocalBackEnd&) = delete;
 
   const std::string& url() const { return url_; }
   std::string log() const {
-    return read_text(folder_.path() / "stdout") + read_text(folder_.path() / "stderr");
+    return read_text(log_folder_ / "stdout") + read_text(log_folder_ / "stderr");
   }
 
  private:
   testing::TempFolder folder_{"vemra-backend"};
+  fs::path log_folder_ = folder_.path();
   pid_t pid_ = -1;
   std::string output_;
   std::string url_;
 };
+
+// The back end of this program, started when a test first needs it.
+LocalBackEnd& local_backend() {
+  static const auto backend = std::make_unique<LocalBackEnd>();
+  return *backend;
+}
 
 // Every file of a tree with its bytes, links by their targets; what lies
 // under `skip` is left out.
@@ -93,17 +114,12 @@ struct Answer {
   Json value;
 };
 
+// The fixture's helpers are public: the rows of its tables use them.
 class UpdaterService : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { backend_ = new LocalBackEnd(); }
-  static void TearDownTestSuite() {
-    delete backend_;
-    backend_ = nullptr;
-  }
-
+ public:
   void SetUp() override {
-    ASSERT_FALSE(backend_->url().empty()) << "the local back end did not start:\n"
-                                          << backend_->log();
+    ASSERT_FALSE(local_backend().url().empty()) << "the local back end did not start:\n"
+                                                << local_backend().log();
     // A prefix as ~/.local or /usr/local holds it: other programs, a library,
     // a manual page, the login keyring and this program's unsent session.
     write_text(prefix_ / "bin/other-tool", "#!/bin/sh\necho other\n");
@@ -167,7 +183,8 @@ class UpdaterService : public ::testing::Test {
                                            const std::string& argument = "") {
     const std::string output =
         run_command("VEMRA_RELEASE_DIR=" + shell_quoted(releases_) +
-                    " VEMRA_RELEASE_BUILD_DIR=" + shell_quoted(release_builds_) + " " +
+                    " VEMRA_RELEASE_BUILD_DIR=" + shell_quoted(release_builds_) +
+                    " VEMRA_RELEASE_FOLDER=" + shell_quoted(bucket_folder_) + " " +
                     shell_quoted(fs::path(VEMRA_SOURCE_DIR) / "scripts/release.sh") + " " + step +
                     " " + version + " " + argument + " 2>&1; echo \"exit $?\"");
     const std::size_t at = output.rfind("exit ");
@@ -181,18 +198,21 @@ class UpdaterService : public ::testing::Test {
   void publish(const std::string& version, const std::string& key = "") {
     pack(version, version);
     release("sign", version, key.empty() ? "" : shell_quoted(key));
-    release("publish", version, backend_->url());
+    release("publish", version, local_backend().url());
   }
   void upload_manifest(const std::string& text) {
     const fs::path file = folder_.path() / "latest.json";
     write_text(file, text);
     run_command("node " + shell_quoted(fs::path(VEMRA_SOURCE_DIR) / "devserver/src/cli.js") +
-                " upload tandem-releases latest.json " + shell_quoted(file) + " --url " +
-                backend_->url() + " >/dev/null 2>&1");
+                " upload tandem-releases " + shell_quoted(bucket_folder_ + "/latest.json") + " " +
+                shell_quoted(file) + " --url " + local_backend().url() + " >/dev/null 2>&1");
   }
-  std::string manifest_url() const {
-    return backend_->url() + "/storage/v1/object/public/tandem-releases/latest.json";
+  // The address of a file this test published.
+  std::string published_url(const std::string& name) const {
+    return local_backend().url() + "/storage/v1/object/public/tandem-releases/" + bucket_folder_ +
+           "/" + name;
   }
+  std::string manifest_url() const { return published_url("latest.json"); }
 
   std::unique_ptr<Service> start_service(const std::string& running_version,
                                          const std::string& endpoint = "") {
@@ -214,7 +234,6 @@ class UpdaterService : public ::testing::Test {
     return answer ? Answer{answer->ok, answer->value} : Answer{};
   }
 
-  static LocalBackEnd* backend_;
   std::shared_ptr<testing::FakeApp> app_ = std::make_shared<testing::FakeApp>();
   testing::TempFolder folder_{"vemra-updater"};
   fs::path releases_ = folder_.path() / "releases";
@@ -223,10 +242,11 @@ class UpdaterService : public ::testing::Test {
   fs::path release_builds_ = folder_.path() / "release-package";
   fs::path prefix_ = folder_.path() / "prefix";
   fs::path tree_ = prefix_ / "lib/vemra-tandem";
+  // the bucket folder of this test's releases, apart from those of tests
+  // beside it on the same back end
+  std::string bucket_folder_ = folder_.path().filename().string();
   std::map<std::string, std::string> others_before_;
 };
-
-LocalBackEnd* UpdaterService::backend_ = nullptr;
 
 TEST_F(UpdaterService, InstallsANewerSignedReleaseInTheProgramsTreeAlone) {
   publish("0.4.3");
@@ -319,103 +339,126 @@ const FailedCheckCase kFailedCheckCases[] = {
 INSTANTIATE_TEST_SUITE_P(UpdaterService, UpdaterFailedCheck, ::testing::ValuesIn(kFailedCheckCases),
                          vemra::testing::RowName{});
 
-TEST_F(UpdaterService, RefusesAnUntrustedOrReplayedPackageAndChangesNothing) {
-  const auto before = snapshot(prefix_);
-  const fs::path other_key = folder_.path() / "other.key";
-  run_command("minisign -G -W -p " + shell_quoted(folder_.path() / "other.pub") + " -s " +
-              shell_quoted(other_key) + " </dev/null >/dev/null 2>&1");
+struct RefusedPackageCase {
+  const char* name;
+  void (*publish)(UpdaterService&);
+  const char* error;
+};
 
-  struct Case {
-    const char* name;
-    std::function<void()> publish;
-    const char* error;
-  };
-  const std::vector<Case> cases = {
-      {"signed with another key", [&] { publish("0.4.3", other_key.string()); }, "another key"},
-      {"an old signed package under a newer manifest",
-       [&] {
-         publish("0.4.3");
-         const std::string url = backend_->url() + "/storage/v1/object/public/tandem-releases/" +
-                                 package("0.4.3").filename().string();
-         upload_manifest(
-             R"({"version":"0.4.4","platforms":{"linux-x86_64":{"url":")" + url +
-             R"(","signature":")" +
-             run_command("base64 -w0 " + shell_quoted(package("0.4.3").string() + ".minisig")) +
-             R"("}}})");
-       },
-       "the package is version 0.4.3, the manifest offers 0.4.4"},
-      {"a package without the executable",
-       [&] {
-         // Signed by hand: the release step's sign refuses it.
-         pack_without_program("0.4.5");
-         run_command(
-             "minisign -S -s " +
-             shell_quoted(fs::path(VEMRA_SOURCE_DIR) / "devserver/keys/update-signing.key") +
-             " -t 'version:0.4.5' -m " + shell_quoted(package("0.4.5")) + " -x " +
-             shell_quoted(package("0.4.5").string() + ".minisig") + " >/dev/null 2>&1");
-         release("publish", "0.4.5", backend_->url());
-       },
-       "holds no executable"},
-  };
-  for (const Case& c : cases) {
-    c.publish();
-    auto service = start_service("0.4.2");
-    Answer check = invoke(*service, "check");
-    ASSERT_TRUE(check.ok && check.value.is_object()) << c.name << ": " << check.value.dump();
-    Answer installed = invoke(*service, "download_and_install", {{"rid", check.value["rid"]}});
-    ASSERT_FALSE(installed.ok) << c.name;
-    EXPECT_NE(installed.value.get<std::string>().find(c.error), std::string::npos)
-        << c.name << ": " << installed.value.dump();
-    service.reset();
-    EXPECT_EQ(snapshot(prefix_), before) << c.name;
-    EXPECT_EQ(running_next(), "0.4.2\n") << c.name;
-  }
+class UpdaterRefusedPackage : public UpdaterService,
+                              public ::testing::WithParamInterface<RefusedPackageCase> {};
+
+TEST_P(UpdaterRefusedPackage, RefusesAnUntrustedOrReplayedPackageAndChangesNothing) {
+  const RefusedPackageCase& c = GetParam();
+  const auto before = snapshot(prefix_);
+  c.publish(*this);
+  auto service = start_service("0.4.2");
+  Answer check = invoke(*service, "check");
+  ASSERT_TRUE(check.ok && check.value.is_object()) << c.name << ": " << check.value.dump();
+  Answer installed = invoke(*service, "download_and_install", {{"rid", check.value["rid"]}});
+  ASSERT_FALSE(installed.ok) << c.name;
+  EXPECT_NE(installed.value.get<std::string>().find(c.error), std::string::npos)
+      << c.name << ": " << installed.value.dump();
+  service.reset();
+  EXPECT_EQ(snapshot(prefix_), before) << c.name;
+  EXPECT_EQ(running_next(), "0.4.2\n") << c.name;
 }
+
+const RefusedPackageCase kRefusedPackageCases[] = {
+    {"signed with another key",
+     [](UpdaterService& t) {
+       const fs::path other_key = t.folder_.path() / "other.key";
+       run_command("minisign -G -W -p " + shell_quoted(t.folder_.path() / "other.pub") + " -s " +
+                   shell_quoted(other_key) + " </dev/null >/dev/null 2>&1");
+       t.publish("0.4.3", other_key.string());
+     },
+     "another key"},
+    {"an old signed package under a newer manifest",
+     [](UpdaterService& t) {
+       t.publish("0.4.3");
+       const std::string url = t.published_url(t.package("0.4.3").filename().string());
+       t.upload_manifest(
+           R"({"version":"0.4.4","platforms":{"linux-x86_64":{"url":")" + url +
+           R"(","signature":")" +
+           run_command("base64 -w0 " + shell_quoted(t.package("0.4.3").string() + ".minisig")) +
+           R"("}}})");
+     },
+     "the package is version 0.4.3, the manifest offers 0.4.4"},
+    {"a package without the executable",
+     [](UpdaterService& t) {
+       // Signed by hand: the release step's sign refuses it.
+       t.pack_without_program("0.4.5");
+       run_command("minisign -S -s " +
+                   shell_quoted(fs::path(VEMRA_SOURCE_DIR) / "devserver/keys/update-signing.key") +
+                   " -t 'version:0.4.5' -m " + shell_quoted(t.package("0.4.5")) + " -x " +
+                   shell_quoted(t.package("0.4.5").string() + ".minisig") + " >/dev/null 2>&1");
+       t.release("publish", "0.4.5", local_backend().url());
+     },
+     "holds no executable"},
+};
+
+INSTANTIATE_TEST_SUITE_P(UpdaterService, UpdaterRefusedPackage,
+                         ::testing::ValuesIn(kRefusedPackageCases), vemra::testing::RowName{});
+
+struct NotOwnTreeCase {
+  const char* name;
+  // lays the copy out; gives its executable
+  fs::path (*lay_out)(UpdaterService&);
+};
+
+class UpdaterNotOwnTree : public UpdaterService,
+                          public ::testing::WithParamInterface<NotOwnTreeCase> {};
 
 // A build tree, a distribution's package, a version the tree no longer runs:
 // refused before anything is downloaded, and nothing changes.
-TEST_F(UpdaterService, RefusesACopyNotInstalledInAProgramTreeOfItsOwn) {
+TEST_P(UpdaterNotOwnTree, RefusesACopyNotInstalledInAProgramTreeOfItsOwn) {
+  const NotOwnTreeCase& c = GetParam();
   publish("0.4.3");
-  struct Case {
-    const char* name;
-    fs::path executable;
-    std::function<void()> lay_out;
-  };
-  const fs::path build = folder_.path() / "build";
-  const fs::path usr = folder_.path() / "usr";
-  const std::vector<Case> cases = {
-      {"a build tree", build / "bin/vemra-tandem", [&] { write_version(build, "0.4.2"); }},
-      {"a distribution's package", usr / "bin/vemra-tandem",
-       [&] {
-         write_version(usr, "0.4.2");
-         write_text(usr / "bin/other-tool", "other");
-       }},
-      {"a version the tree's link does not name", tree_ / "0.4.1/bin/vemra-tandem",
-       [&] { write_version(tree_ / "0.4.1", "0.4.1"); }},
-  };
-  for (const Case& c : cases) {
-    c.lay_out();
-    const auto before = snapshot(folder_.path(), folder_.path() / "downloads");
-    context::AppContext context;
-    context.version = "0.4.2";
-    context.updater.endpoints = {manifest_url()};
-    context.updater.pubkey =
-        read_text(fs::path(VEMRA_SOURCE_DIR) / "devserver/keys/update-signing.pub.b64");
-    auto service = make_signed_updater_service(
-        {[](std::function<void()> task) { task(); }, c.executable, folder_.path() / "downloads"});
-    ASSERT_TRUE(service->initialize(app_, context));
-    Answer check = invoke(*service, "check");
-    ASSERT_TRUE(check.ok && check.value.is_object()) << c.name << ": " << check.value.dump();
-    Answer installed = invoke(*service, "download_and_install", {{"rid", check.value["rid"]}});
-    ASSERT_FALSE(installed.ok) << c.name;
-    EXPECT_NE(
-        installed.value.get<std::string>().find("updates replace only a program tree of its own"),
-        std::string::npos)
-        << c.name << ": " << installed.value.dump();
-    service.reset();
-    EXPECT_EQ(snapshot(folder_.path(), folder_.path() / "downloads"), before) << c.name;
-  }
+  const fs::path executable = c.lay_out(*this);
+  const auto before = snapshot(folder_.path(), folder_.path() / "downloads");
+  context::AppContext context;
+  context.version = "0.4.2";
+  context.updater.endpoints = {manifest_url()};
+  context.updater.pubkey =
+      read_text(fs::path(VEMRA_SOURCE_DIR) / "devserver/keys/update-signing.pub.b64");
+  auto service = make_signed_updater_service(
+      {[](std::function<void()> task) { task(); }, executable, folder_.path() / "downloads"});
+  ASSERT_TRUE(service->initialize(app_, context));
+  Answer check = invoke(*service, "check");
+  ASSERT_TRUE(check.ok && check.value.is_object()) << c.name << ": " << check.value.dump();
+  Answer installed = invoke(*service, "download_and_install", {{"rid", check.value["rid"]}});
+  ASSERT_FALSE(installed.ok) << c.name;
+  EXPECT_NE(
+      installed.value.get<std::string>().find("updates replace only a program tree of its own"),
+      std::string::npos)
+      << c.name << ": " << installed.value.dump();
+  service.reset();
+  EXPECT_EQ(snapshot(folder_.path(), folder_.path() / "downloads"), before) << c.name;
 }
+
+const NotOwnTreeCase kNotOwnTreeCases[] = {
+    {"a build tree",
+     [](UpdaterService& t) {
+       const fs::path build = t.folder_.path() / "build";
+       t.write_version(build, "0.4.2");
+       return build / "bin/vemra-tandem";
+     }},
+    {"a distribution's package",
+     [](UpdaterService& t) {
+       const fs::path usr = t.folder_.path() / "usr";
+       t.write_version(usr, "0.4.2");
+       write_text(usr / "bin/other-tool", "other");
+       return usr / "bin/vemra-tandem";
+     }},
+    {"a version the tree's link does not name",
+     [](UpdaterService& t) {
+       t.write_version(t.tree_ / "0.4.1", "0.4.1");
+       return t.tree_ / "0.4.1/bin/vemra-tandem";
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(UpdaterService, UpdaterNotOwnTree, ::testing::ValuesIn(kNotOwnTreeCases),
+                         vemra::testing::RowName{});
 
 // The updater of one start, run as its own process and ended (kill) or
 // failed (fail) at the Nth change it makes to the prefix, for every N until a
@@ -514,53 +557,65 @@ TEST_F(UpdaterService, AReleaseBuildTakesNoPlainHttp) {
   EXPECT_EQ(offered.value()->version, "0.4.3");
 }
 
+struct SignStepCase {
+  const char* name;
+  void (*pack)(UpdaterService&);
+};
+
+class UpdaterSignStep : public UpdaterService,
+                        public ::testing::WithParamInterface<SignStepCase> {};
+
 // The sign step signs a package only when its own program carries the version.
-TEST_F(UpdaterService, TheSignStepRefusesAPackageOfAnotherVersion) {
-  struct Case {
-    const char* name;
-    std::function<void()> pack_it;
-  };
-  const std::vector<Case> cases = {
-      {"its program reports 0.4.2", [&] { pack("0.4.3", "0.4.2"); }},
-      {"it holds no program", [&] { pack_without_program("0.4.3"); }},
-  };
-  for (const Case& c : cases) {
-    c.pack_it();
-    fs::remove(package("0.4.3").string() + ".minisig");
-    auto [code, output] = release_step("sign", "0.4.3");
-    EXPECT_NE(code, 0) << c.name << ":\n" << output;
-    EXPECT_NE(output.find("does not report 0.4.3"), std::string::npos) << c.name << ":\n" << output;
-    EXPECT_FALSE(fs::exists(package("0.4.3").string() + ".minisig")) << c.name;
-  }
+TEST_P(UpdaterSignStep, RefusesAPackageOfAnotherVersion) {
+  const SignStepCase& c = GetParam();
+  c.pack(*this);
+  auto [code, output] = release_step("sign", "0.4.3");
+  EXPECT_NE(code, 0) << c.name << ":\n" << output;
+  EXPECT_NE(output.find("does not report 0.4.3"), std::string::npos) << c.name << ":\n" << output;
+  EXPECT_FALSE(fs::exists(package("0.4.3").string() + ".minisig")) << c.name;
 }
+
+const SignStepCase kSignStepCases[] = {
+    {"its program reports 0.4.2", [](UpdaterService& t) { t.pack("0.4.3", "0.4.2"); }},
+    {"it holds no program", [](UpdaterService& t) { t.pack_without_program("0.4.3"); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(UpdaterService, UpdaterSignStep, ::testing::ValuesIn(kSignStepCases),
+                         vemra::testing::RowName{});
+
+struct PackageStepCase {
+  const char* name;
+  std::string arguments;  // each row gives every setting it needs
+  const char* error;
+};
+
+class UpdaterPackageStep : public UpdaterService,
+                           public ::testing::WithParamInterface<PackageStepCase> {};
 
 // The package step builds a release only with release settings; it refuses
 // before building anything.
-TEST_F(UpdaterService, ThePackageStepRefusesDevelopmentSettings) {
+TEST_P(UpdaterPackageStep, RefusesDevelopmentSettings) {
+  const PackageStepCase& c = GetParam();
   const std::string version = "0.0.1";
-  const fs::path build = release_builds_ / version;
-  const std::string own_key = "-DVEMRA_UPDATE_PUBKEY=" + std::string(100, 'A');
-  struct Case {
-    const char* name;
-    std::string arguments;
-    const char* error;
-  };
-  const std::vector<Case> cases = {
-      {"the defaults", "", "the back-end address is http://127.0.0.1:54321"},
-      {"the development key", "-- -DVEMRA_BACKEND_ADDRESS=https://backend.test",
-       "the update key is the development key"},
-      {"plain http on",
-       "-- -DVEMRA_BACKEND_ADDRESS=https://backend.test " + own_key +
-           " -DVEMRA_UPDATE_PLAIN_HTTP_LOOPBACK=ON",
-       "plain http is on"},
-  };
-  for (const Case& c : cases) {  // each case overrides what the one before left cached
-    auto [code, output] = release_step("package", version, c.arguments);
-    EXPECT_NE(code, 0) << c.name << ":\n" << output;
-    EXPECT_NE(output.find(c.error), std::string::npos) << c.name << ":\n" << output;
-    EXPECT_FALSE(fs::exists(build / "bin/vemra-tandem")) << c.name << ": it built the program";
-  }
+  auto [code, output] = release_step("package", version, c.arguments);
+  EXPECT_NE(code, 0) << c.name << ":\n" << output;
+  EXPECT_NE(output.find(c.error), std::string::npos) << c.name << ":\n" << output;
+  EXPECT_FALSE(fs::exists(release_builds_ / version / "bin/vemra-tandem"))
+      << c.name << ": it built the program";
 }
+
+const PackageStepCase kPackageStepCases[] = {
+    {"the defaults", "", "the back-end address is http://127.0.0.1:54321"},
+    {"the development key", "-- -DVEMRA_BACKEND_ADDRESS=https://backend.test",
+     "the update key is the development key"},
+    {"plain http on",
+     "-- -DVEMRA_BACKEND_ADDRESS=https://backend.test -DVEMRA_UPDATE_PUBKEY=" +
+         std::string(100, 'A') + " -DVEMRA_UPDATE_PLAIN_HTTP_LOOPBACK=ON",
+     "plain http is on"},
+};
+
+INSTANTIATE_TEST_SUITE_P(UpdaterService, UpdaterPackageStep, ::testing::ValuesIn(kPackageStepCases),
+                         vemra::testing::RowName{});
 
 TEST_F(UpdaterService, AnUnknownHandleIsRefused) {
   auto service = start_service("0.4.2");
@@ -578,7 +633,7 @@ class UpdaterAddress : public ::testing::TestWithParam<RefusedAddressCase> {};
 
 TEST_P(UpdaterAddress, PlainHttpOnlyToThisComputer) {
   const char* url = GetParam().url;
-  auto got = os::http_get_text(url, 1024);
+  auto got = os::http_get_text(url, 1024, "updater test");
   ASSERT_FALSE(got) << url;
   EXPECT_NE(got.error().message.find("refused address"), std::string::npos)
       << url << ": " << got.error().message;
@@ -596,7 +651,7 @@ INSTANTIATE_TEST_SUITE_P(UpdaterTransport, UpdaterAddress,
 
 TEST_F(UpdaterService, ABodyOverItsLimitIsAnError) {
   upload_manifest(std::string(4096, ' ') + "{}");
-  auto got = os::http_get_text(manifest_url(), 1024);
+  auto got = os::http_get_text(manifest_url(), 1024, "updater test");
   ASSERT_FALSE(got);
   EXPECT_NE(got.error().message.find("larger than its limit"), std::string::npos)
       << got.error().message;

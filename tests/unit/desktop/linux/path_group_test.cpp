@@ -3,11 +3,14 @@
 namespace vemra::desktop::core {
 namespace {
 
-INSTANTIATE_TEST_SUITE_P(
-    Bridge, PlatformPaths,
-    ::testing::Values(PathCase{"is_absolute", {{"path", "/a"}}, true, true},
-                      PathCase{"join", {{"paths", {"a", "b/../c", "d.txt"}}}, true, "a/c/d.txt"},
-                      PathCase{"normalize", {{"path", "/a/./b/../c"}}, true, "/a/c"}));
+const PathCase kLinuxPathCases[] = {
+    {"is_absolute from the root", "is_absolute", {{"path", "/a"}}, true, true},
+    {"join with slashes", "join", {{"paths", {"a", "b/../c", "d.txt"}}}, true, "a/c/d.txt"},
+    {"normalize with slashes", "normalize", {{"path", "/a/./b/../c"}}, true, "/a/c"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bridge, PlatformPaths, ::testing::ValuesIn(kLinuxPathCases),
+                         vemra::testing::RowName{});
 
 }  // namespace
 }  // namespace vemra::desktop::core
