@@ -78,8 +78,10 @@ page_size() {
     echo "(no built page to measure)"
 }
 native_unit() { ctest --preset debug -L unit -j "$jobs"; }
+# Side by side, but the cases of the one shared desktop (resource lock
+# `desktop`) run one at a time.
 native_integration() {
-  scripts/with-desktop.sh ctest --preset debug -L integration --timeout 120
+  scripts/with-desktop.sh ctest --preset debug -L integration --timeout 120 -j "$jobs"
 }
 asan_unit() {
   cmake --preset asan >/dev/null && cmake --build --preset asan -j "$jobs" &&

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -37,7 +39,8 @@ Image solid(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return image;
 }
 
-// The colour at the middle of a window, as a screenshot shows it.
+// The colour at the middle of a window, as a screenshot shows it (a place beyond the screen's edge
+// reads as white).
 std::string colour_at_middle(const testing::XWindow& w) {
   std::string pixel = testing::run_command(
       "import -window root -crop 1x1+" + std::to_string(w.x + w.width / 2) + "+" +
@@ -85,6 +88,50 @@ class TrayOnTheDesktop : public ::testing::Test {
     return found;
   }
 
+  // The colour at the middle of the icon docked as `name`, where it is now: an icon is in the
+  // tray before the tray host has made room for it, and is moved and sized afterwards.
+  std::string colour_of_docked(const std::string& name) {
+    auto found = find_nested("panel", name);
+    if (!found) return "not docked";
+    return colour_at_middle(*found) + " at " + std::to_string(found->width) + "x" +
+           std::to_string(found->height) + "+" + std::to_string(found->x) + "+" +
+           std::to_string(found->y);
+  }
+
+  // The icon docked as `name` once the tray host has laid it out: wholly inside the tray host's
+  // window, that window wholly on the screen, and in the same place and size for a while. The
+  // tray host grows and moves in steps, each waiting for the window manager, which a loaded
+  // machine can hold back for seconds.
+  std::optional<testing::XWindow> settled(const std::string& name) {
+    const int screen_width = gdk_window_get_width(gdk_get_default_root_window());
+    const int screen_height = gdk_window_get_height(gdk_get_default_root_window());
+    auto inside = [](const testing::XWindow& inner, const testing::XWindow& outer) {
+      return inner.x >= outer.x && inner.y >= outer.y &&
+             inner.x + inner.width <= outer.x + outer.width &&
+             inner.y + inner.height <= outer.y + outer.height;
+    };
+    const testing::XWindow screen{"", 0, "", screen_width, screen_height, 0, 0};
+    std::optional<testing::XWindow> last;
+    auto since = std::chrono::steady_clock::now();
+    pump_until([&] {
+      auto icon = find_nested("panel", name);
+      auto tree = testing::window_tree();
+      auto panel =
+          std::find_if(tree.begin(), tree.end(), [](auto& w) { return w.name == "panel"; });
+      const bool laid_out =
+          icon && panel != tree.end() && inside(*icon, *panel) && inside(*panel, screen);
+      const auto now = std::chrono::steady_clock::now();
+      if (!laid_out || !last || icon->x != last->x || icon->y != last->y ||
+          icon->width != last->width || icon->height != last->height) {
+        last = laid_out ? icon : std::nullopt;
+        since = now;
+        return false;
+      }
+      return now - since >= 700ms;
+    });
+    return last;
+  }
+
   bool menu_mapped() const {
     return gtk_widget_get_mapped(std::dynamic_pointer_cast<GtkTrayMenu>(menu)->widget());
   }
@@ -114,14 +161,15 @@ TEST_F(TrayOnTheDesktop, AnIconDocksIsFoundByItsIdAndChangesImageAndTooltip) {
   ASSERT_TRUE(icon);
   EXPECT_EQ(app->find_tray_icon("main"), icon);
   EXPECT_EQ(app->find_tray_icon("other"), nullptr);
-  auto window = docked("vemra-tray-test");
-  ASSERT_TRUE(window);
-  EXPECT_TRUE(pump_until([&] { return colour_at_middle(*window) == "#C80000"; }))
-      << colour_at_middle(*window);
+  ASSERT_TRUE(docked("vemra-tray-test"));
+  EXPECT_TRUE(pump_until([&] {
+    return colour_of_docked("vemra-tray-test").starts_with("#C80000");
+  })) << colour_of_docked("vemra-tray-test");
 
   ASSERT_TRUE(icon->set_image(solid(0, 0, 200)));
-  EXPECT_TRUE(pump_until([&] { return colour_at_middle(*window) == "#0000C8"; }))
-      << colour_at_middle(*window);
+  EXPECT_TRUE(pump_until([&] {
+    return colour_of_docked("vemra-tray-test").starts_with("#0000C8");
+  })) << colour_of_docked("vemra-tray-test");
 
   ASSERT_TRUE(icon->set_tooltip("Projeto Casa Azul"));
   EXPECT_TRUE(docked("Projeto Casa Azul"));
@@ -129,13 +177,10 @@ TEST_F(TrayOnTheDesktop, AnIconDocksIsFoundByItsIdAndChangesImageAndTooltip) {
 
 TEST_F(TrayOnTheDesktop, ClicksCarryButtonStateAndTheIconsRectangle) {
   auto icon = make_icon("clicks", "vemra-tray-clicks");
-  auto window = docked("vemra-tray-clicks");
+  ASSERT_TRUE(docked("vemra-tray-clicks"));
+  // A user clicks an icon that has settled.
+  auto window = settled("vemra-tray-clicks");
   ASSERT_TRUE(window);
-  // The tray host sizes a newly docked icon in a few steps; a user clicks an icon that has
-  // settled.
-  auto start = std::chrono::steady_clock::now();
-  pump_until([&] { return std::chrono::steady_clock::now() - start > 700ms; }, 2s);
-  window = docked("vemra-tray-clicks");
   const int x = window->x + window->width / 2;
   const int y = window->y + window->height / 2;
 

@@ -28,13 +28,18 @@ std::size_t open_descriptors() {
   return count;
 }
 
-// A bare X server of its own (no window manager, so no active window).
+// A bare X server of its own (no window manager, so no active window). It
+// does not reset when its last client leaves: every X server that starts on
+// the machine removes the socket files of the displays it tries before its
+// own, a server remakes its sockets when it resets, and a client connecting
+// meanwhile fails or waits for ever.
 class PrivateDisplay {
  public:
   PrivateDisplay() {
     const auto number_file = folder_.path() / "display";
     pid_ = testing::spawn_process(
-        {"sh", "-c", "exec Xvfb -displayfd 3 -nolisten tcp 3>'" + number_file.string() + "'"});
+        {"sh", "-c",
+         "exec Xvfb -displayfd 3 -nolisten tcp -noreset 3>'" + number_file.string() + "'"});
     testing::eventually([&] { return !testing::read_text(number_file).empty(); });
     const std::string number = testing::read_text(number_file);
     name_ = ":" + number.substr(0, number.find_first_of("\r\n"));
@@ -48,7 +53,7 @@ class PrivateDisplay {
     pid_ = 0;
   }
   // The same display again, after stop.
-  void restart() { pid_ = testing::spawn_process({"Xvfb", name_, "-nolisten", "tcp"}); }
+  void restart() { pid_ = testing::spawn_process({"Xvfb", name_, "-nolisten", "tcp", "-noreset"}); }
   const std::string& name() const { return name_; }
 
  private:
