@@ -2,12 +2,12 @@
 
 #include <utility>
 
+#include "desktop/gtk/app_window.hpp"
 #include "desktop/gtk/asset_scheme.hpp"
 #include "desktop/gtk/image_file.hpp"
 #include "desktop/gtk/navigation.hpp"
 #include "desktop/gtk/pixbuf.hpp"
 #include "desktop/gtk/tray.hpp"
-#include "desktop/gtk/web_window.hpp"
 
 namespace vemra::desktop::gtk {
 namespace {
@@ -50,17 +50,17 @@ GtkDesktopApp::~GtkDesktopApp() {
 }
 
 // Every window the portable layer keeps was made by create_window_impl.
-WebWindow* GtkDesktopApp::find_web_window(const std::string& label) const {
-  return static_cast<WebWindow*>(backend_window(label));
+GtkAppWindow* GtkDesktopApp::find_app_window(const std::string& label) const {
+  return static_cast<GtkAppWindow*>(backend_window(label));
 }
 
 WebKitWebView* GtkDesktopApp::web_view(const std::string& label) const {
-  WebWindow* window = find_web_window(label);
+  GtkAppWindow* window = find_app_window(label);
   return window == nullptr ? nullptr : window->web_view();
 }
 
 GtkWindow* GtkDesktopApp::gtk_window(const std::string& label) const {
-  WebWindow* window = find_web_window(label);
+  GtkAppWindow* window = find_app_window(label);
   return window == nullptr ? nullptr : GTK_WINDOW(window->gtk_window());
 }
 
@@ -152,9 +152,9 @@ Result<std::shared_ptr<BackendWindow>> GtkDesktopApp::create_window_impl(
 
   install_navigation_policy(view, context().capabilities,
                             [this](const std::string& link) { open_in_browser(link); });
-  auto web_window = std::make_shared<WebWindow>(config, window, view);
+  auto app_window = std::make_shared<GtkAppWindow>(config, window, view);
   if (!config.visible) {
-    web_window->paint_first_while_hidden(static_cast<int>(config.width),
+    app_window->paint_first_while_hidden(static_cast<int>(config.width),
                                          static_cast<int>(config.height));
   } else {
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
@@ -166,7 +166,7 @@ Result<std::shared_ptr<BackendWindow>> GtkDesktopApp::create_window_impl(
   } else {
     gtk_widget_realize(window);
   }
-  return std::shared_ptr<BackendWindow>(web_window);
+  return std::shared_ptr<BackendWindow>(app_window);
 }
 
 Result<std::shared_ptr<BackendMenuItem>> GtkDesktopApp::create_menu_item_impl(

@@ -12,7 +12,7 @@
 
 namespace vemra::desktop::gtk {
 
-class WebWindow;
+class GtkAppWindow;
 
 // The desktop layer on GTK's main loop, with WebKitGTK web views and status
 // icons docked in the desktop's tray host.
@@ -42,7 +42,7 @@ class GtkDesktopApp final : public DesktopApp {
  private:
   struct PageChannel;
 
-  WebWindow* find_web_window(const std::string& label) const;
+  GtkAppWindow* find_app_window(const std::string& label) const;
 
   Automation automation_;  // before the web context: it may clear the environment
   DecodedAssets assets_;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "desktop/gtk/web_window.hpp"
+#include "desktop/gtk/app_window.hpp"
 
 namespace vemra::desktop::gtk {
 namespace {
@@ -34,7 +34,7 @@ core::MonitorInfo monitor_info(GdkMonitor* monitor) {
 
 }  // namespace
 
-GtkWindowControl::GtkWindowControl(WebWindow& window, const context::WindowConfig& config)
+GtkWindowControl::GtkWindowControl(GtkAppWindow& window, const context::WindowConfig& config)
     : window_(window), config_(config) {
   GtkWidget* view = GTK_WIDGET(window_.web_view());
   g_object_ref(view);

@@ -15,12 +15,12 @@ namespace vemra::desktop::gtk {
 class GtkWindowControl;
 
 // A top-level GTK window carrying one web view.
-class WebWindow final : public BackendWindow {
+class GtkAppWindow final : public BackendWindow {
  public:
-  WebWindow(const context::WindowConfig& config, GtkWidget* window, WebKitWebView* view);
-  ~WebWindow() override;
-  WebWindow(const WebWindow&) = delete;
-  WebWindow& operator=(const WebWindow&) = delete;
+  GtkAppWindow(const context::WindowConfig& config, GtkWidget* window, WebKitWebView* view);
+  ~GtkAppWindow() override;
+  GtkAppWindow(const GtkAppWindow&) = delete;
+  GtkAppWindow& operator=(const GtkAppWindow&) = delete;
 
   Result<bool> is_visible() override;
   Result<PhysicalSize> outer_size() override;

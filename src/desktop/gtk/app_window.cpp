@@ -1,4 +1,4 @@
-#include "desktop/gtk/web_window.hpp"
+#include "desktop/gtk/app_window.hpp"
 
 #include <functional>
 #include <memory>
@@ -14,35 +14,36 @@ gint scale_of(GtkWidget* widget) {
 }
 
 gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
-  static_cast<WebWindow*>(data)->end_own_move();
-  static_cast<WebWindow*>(data)->deliver({WindowEventKind::focus_changed, true});
+  static_cast<GtkAppWindow*>(data)->end_own_move();
+  static_cast<GtkAppWindow*>(data)->deliver({WindowEventKind::focus_changed, true});
   return FALSE;
 }
 
 gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
-  auto* window = static_cast<WebWindow*>(data);
+  auto* window = static_cast<GtkAppWindow*>(data);
   if (window->focus_out_from_own_move()) return FALSE;
   window->deliver({WindowEventKind::focus_changed, false});
   return FALSE;
 }
 
 gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
-  static_cast<WebWindow*>(data)->deliver({WindowEventKind::moved, false});
-  static_cast<WebWindow*>(data)->deliver({WindowEventKind::resized, false});
+  static_cast<GtkAppWindow*>(data)->deliver({WindowEventKind::moved, false});
+  static_cast<GtkAppWindow*>(data)->deliver({WindowEventKind::resized, false});
   return FALSE;
 }
 
 // A request to close the panel hides it: the program lives in the tray and
 // never closes its one window.
 gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer data) {
-  static_cast<WebWindow*>(data)->deliver({WindowEventKind::close_requested, false});
+  static_cast<GtkAppWindow*>(data)->deliver({WindowEventKind::close_requested, false});
   gtk_widget_hide(widget);
   return TRUE;
 }
 
 }  // namespace
 
-WebWindow::WebWindow(const context::WindowConfig& config, GtkWidget* window, WebKitWebView* view)
+GtkAppWindow::GtkAppWindow(const context::WindowConfig& config, GtkWidget* window,
+                           WebKitWebView* view)
     : BackendWindow(config.label), window_(window), view_(view) {
   g_object_ref(window_);
   control_ = std::make_unique<GtkWindowControl>(*this, config);
@@ -52,25 +53,25 @@ WebWindow::WebWindow(const context::WindowConfig& config, GtkWidget* window, Web
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
 }
 
-WebWindow::~WebWindow() {
+GtkAppWindow::~GtkAppWindow() {
   first_paint_.reset();
   g_signal_handlers_disconnect_by_data(window_, this);
   control_.reset();
   g_object_unref(window_);
 }
 
-bool WebWindow::focus_out_from_own_move() {
+bool GtkAppWindow::focus_out_from_own_move() {
   if (!own_move_) return false;
   if (holds_input_focus(gtk_widget_get_window(window_))) return true;
   own_move_ = false;  // the focus went to another window
   return false;
 }
 
-Result<bool> WebWindow::is_visible() {
+Result<bool> GtkAppWindow::is_visible() {
   return static_cast<bool>(gtk_widget_get_visible(window_));
 }
 
-Result<PhysicalSize> WebWindow::outer_size() {
+Result<PhysicalSize> GtkAppWindow::outer_size() {
   GdkWindow* gdk_window = gtk_widget_get_window(window_);
   int width = 0, height = 0;
   if (gdk_window != nullptr) {
@@ -86,28 +87,28 @@ Result<PhysicalSize> WebWindow::outer_size() {
                       static_cast<std::uint32_t>(std::max(0, height) * scale)};
 }
 
-void WebWindow::paint_first_while_hidden(int width, int height) {
+void GtkAppWindow::paint_first_while_hidden(int width, int height) {
   first_paint_ = std::make_unique<FirstPaint>(window_, view_, width, height);
 }
 
-Status WebWindow::show() {
+Status GtkAppWindow::show() {
   gtk_widget_show(window_);
   return {};
 }
 
-Status WebWindow::hide() {
+Status GtkAppWindow::hide() {
   gtk_widget_hide(window_);
   return {};
 }
 
-Status WebWindow::focus() {
+Status GtkAppWindow::focus() {
   gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME);
   if (gtk_widget_get_visible(window_)) focus_with_server_time(gtk_widget_get_window(window_));
   gtk_widget_grab_focus(GTK_WIDGET(view_));
   return {};
 }
 
-Status WebWindow::move(PhysicalPosition position) {
+Status GtkAppWindow::move(PhysicalPosition position) {
   gint scale = scale_of(window_);
   // A position the program asked for, which the window manager keeps as given
   // instead of pulling the window back inside the screen.
@@ -117,7 +118,7 @@ Status WebWindow::move(PhysicalPosition position) {
   return {};
 }
 
-Result<PhysicalRect> WebWindow::work_area_at(PhysicalPosition point) {
+Result<PhysicalRect> GtkAppWindow::work_area_at(PhysicalPosition point) {
   gint scale = scale_of(window_);
   GdkDisplay* display = gtk_widget_get_display(window_);
   GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, point.x / scale, point.y / scale);
@@ -129,17 +130,17 @@ Result<PhysicalRect> WebWindow::work_area_at(PhysicalPosition point) {
                        static_cast<std::uint32_t>(std::max(0, area.height) * scale)}};
 }
 
-core::WindowControl& WebWindow::control() {
+core::WindowControl& GtkAppWindow::control() {
   return *control_;
 }
 
-std::string WebWindow::page_url() {
+std::string GtkAppWindow::page_url() {
   const char* uri = webkit_web_view_get_uri(view_);
   return uri != nullptr ? uri : "";
 }
 
-void WebWindow::call_page_function(const std::string& function, const std::string& argument,
-                                   std::function<void()> done) {
+void GtkAppWindow::call_page_function(const std::string& function, const std::string& argument,
+                                      std::function<void()> done) {
   GVariantBuilder arguments;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&arguments, "{sv}", "message", g_variant_new_string(argument.c_str()));
