@@ -9,6 +9,7 @@
 #include "desktop/decoded_assets.hpp"
 #include "desktop/desktop_app.hpp"
 #include "desktop/gtk/automation/automation.hpp"
+#include "os/linux/glib_owner.hpp"
 
 namespace vemra::desktop::gtk {
 
@@ -46,7 +47,7 @@ class GtkDesktopApp final : public DesktopApp {
 
   Automation automation_;  // before the web context: it may clear the environment
   DecodedAssets assets_;
-  WebKitWebContext* web_context_ = nullptr;
+  os::GObjectPtr<WebKitWebContext> web_context_;
 };
 
 }  // namespace vemra::desktop::gtk

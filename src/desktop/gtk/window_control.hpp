@@ -6,6 +6,7 @@
 
 #include "context/app_context.hpp"
 #include "desktop/command_groups/window_control.hpp"
+#include "os/linux/glib_owner.hpp"
 
 namespace vemra::desktop::gtk {
 
@@ -46,6 +47,7 @@ class GtkWindowControl final : public core::WindowControl {
 
   GtkAppWindow& window_;
   context::WindowConfig config_;
+  os::GObjectPtr<GtkWidget> view_;  // the window's web view, whose presses are watched
   std::optional<Press> press_;
   gulong press_handler_ = 0;
   gulong release_handler_ = 0;
