@@ -1,5 +1,7 @@
 #include "desktop/gtk/first_paint.hpp"
 
+#include "desktop/gtk/script_call.hpp"
+
 namespace vemra::desktop::gtk {
 namespace {
 
@@ -13,6 +15,14 @@ constexpr const char* kWorld = "first-paint";
 // The view moves into its window even if the page never paints (a load that
 // never ends, a web view that does not render while it is offscreen).
 constexpr guint kDeadlineSeconds = 15;
+
+// Takes `widget` out of `from` into `to`; the reference held meanwhile keeps
+// it alive while no container holds it.
+void move_widget(GtkWidget* widget, GtkContainer* from, GtkContainer* to) {
+  g_autoptr(GtkWidget) held = GTK_WIDGET(g_object_ref(widget));
+  gtk_container_remove(from, held);
+  gtk_container_add(to, held);
+}
 
 }  // namespace
 
@@ -31,7 +41,6 @@ FirstPaint::FirstPaint(GtkWidget* window, WebKitWebView* view, int width, int he
 
 FirstPaint::~FirstPaint() {
   finish();
-  g_object_unref(cancellable_);
 }
 
 void FirstPaint::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -40,17 +49,11 @@ void FirstPaint::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpo
   g_signal_handler_disconnect(view, self->load_handler_);
   self->load_handler_ = 0;
   webkit_web_view_call_async_javascript_function(view, kTwoFrames, -1, nullptr, kWorld, nullptr,
-                                                 self->cancellable_, on_frames_done, self);
+                                                 self->cancellable_.get(), on_frames_done, self);
 }
 
 void FirstPaint::on_frames_done(GObject* view, GAsyncResult* result, gpointer data) {
-  GError* error = nullptr;
-  JSCValue* value =
-      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
-  if (value != nullptr) g_object_unref(value);
-  const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-  if (error != nullptr) g_error_free(error);
-  if (cancelled) return;  // finished already; `data` may be gone
+  if (!finish_script_call(view, result)) return;  // finished already; `data` may be gone
   static_cast<FirstPaint*>(data)->finish();
 }
 
@@ -67,17 +70,13 @@ gboolean FirstPaint::on_deadline(gpointer data) {
 
 void FirstPaint::finish() {
   if (host_ == nullptr) return;
-  g_cancellable_cancel(cancellable_);
+  g_cancellable_cancel(cancellable_.get());
   if (deadline_ != 0) g_source_remove(deadline_);
   deadline_ = 0;
   if (load_handler_ != 0) g_signal_handler_disconnect(view_, load_handler_);
   load_handler_ = 0;
   g_signal_handler_disconnect(window_, show_handler_);
-  GtkWidget* view = GTK_WIDGET(view_);
-  g_object_ref(view);
-  gtk_container_remove(GTK_CONTAINER(host_), view);
-  gtk_container_add(GTK_CONTAINER(window_), view);
-  g_object_unref(view);
+  move_widget(GTK_WIDGET(view_), GTK_CONTAINER(host_), GTK_CONTAINER(window_));
   gtk_widget_destroy(host_);
   host_ = nullptr;
 }

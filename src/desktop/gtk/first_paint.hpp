@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "os/linux/glib_owner.hpp"
+
 namespace vemra::desktop::gtk {
 
 // Has the page of a window created hidden laid out and painted once while the
@@ -34,7 +36,7 @@ class FirstPaint {
   gulong load_handler_ = 0;
   gulong show_handler_ = 0;
   guint deadline_ = 0;
-  GCancellable* cancellable_;
+  os::GObjectPtr<GCancellable> cancellable_;
 };
 
 }  // namespace vemra::desktop::gtk

@@ -2,12 +2,12 @@
 
 #include <utility>
 
+#include "desktop/gtk/app_window.hpp"
 #include "desktop/gtk/asset_scheme.hpp"
 #include "desktop/gtk/image_file.hpp"
 #include "desktop/gtk/navigation.hpp"
 #include "desktop/gtk/pixbuf.hpp"
 #include "desktop/gtk/tray.hpp"
-#include "desktop/gtk/web_window.hpp"
 
 namespace vemra::desktop::gtk {
 namespace {
@@ -26,18 +26,18 @@ struct GtkDesktopApp::PageChannel {
     auto* channel = static_cast<PageChannel*>(data);
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value)) return;
-    gchar* text = jsc_value_to_string(value);
+    g_autofree gchar* text = jsc_value_to_string(value);
     std::string message = text != nullptr ? text : "";
-    g_free(text);
     channel->app->page_message(channel->label, message);
   }
 };
 
 GtkDesktopApp::GtkDesktopApp(ApplicationBuilder builder, context::AppContext context)
-    : DesktopApp(std::move(builder), std::move(context)), assets_(this->context().assets) {
-  web_context_ = webkit_web_context_new();
-  register_asset_scheme(web_context_, &assets_);
-  automation_.attach(web_context_, this->context().package_info,
+    : DesktopApp(std::move(builder), std::move(context)),
+      assets_(this->context().assets),
+      web_context_(webkit_web_context_new()) {
+  register_asset_scheme(web_context_.get(), &assets_);
+  automation_.attach(web_context_.get(), this->context().package_info,
                      {[this] {
                         const auto& windows = this->context().windows;
                         return windows.empty() ? nullptr : web_view(windows.front().label);
@@ -45,22 +45,20 @@ GtkDesktopApp::GtkDesktopApp(ApplicationBuilder builder, context::AppContext con
                       [this] { exit(0); }});
 }
 
-GtkDesktopApp::~GtkDesktopApp() {
-  if (web_context_ != nullptr) g_object_unref(web_context_);
-}
+GtkDesktopApp::~GtkDesktopApp() = default;
 
 // Every window the portable layer keeps was made by create_window_impl.
-WebWindow* GtkDesktopApp::find_web_window(const std::string& label) const {
-  return static_cast<WebWindow*>(backend_window(label));
+GtkAppWindow* GtkDesktopApp::find_app_window(const std::string& label) const {
+  return static_cast<GtkAppWindow*>(backend_window(label));
 }
 
 WebKitWebView* GtkDesktopApp::web_view(const std::string& label) const {
-  WebWindow* window = find_web_window(label);
+  GtkAppWindow* window = find_app_window(label);
   return window == nullptr ? nullptr : window->web_view();
 }
 
 GtkWindow* GtkDesktopApp::gtk_window(const std::string& label) const {
-  WebWindow* window = find_web_window(label);
+  GtkAppWindow* window = find_app_window(label);
   return window == nullptr ? nullptr : GTK_WINDOW(window->gtk_window());
 }
 
@@ -118,14 +116,13 @@ Result<std::shared_ptr<BackendWindow>> GtkDesktopApp::create_window_impl(
     gtk_widget_set_app_paintable(window, TRUE);
   }
   const context::Icon& icon = context().default_window_icon;
-  if (GdkPixbuf* pixbuf = pixbuf_from_rgba(icon.width, icon.height, icon.rgba)) {
+  if (g_autoptr(GdkPixbuf) pixbuf = pixbuf_from_rgba(icon.width, icon.height, icon.rgba)) {
     gtk_window_set_icon(gw, pixbuf);
-    g_object_unref(pixbuf);
   }
 
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
   auto* view = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(), "user-content-manager",
                    content, "is-controlled-by-automation", automation_.active(), nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_javascript(settings, config.javascript_enabled);
@@ -143,18 +140,16 @@ Result<std::shared_ptr<BackendWindow>> GtkDesktopApp::create_window_impl(
       new PageChannel{this, config.label},
       [](gpointer data, GClosure*) { delete static_cast<PageChannel*>(data); }, GConnectFlags{});
   webkit_user_content_manager_register_script_message_handler(content, kMessageHandler);
-  WebKitUserScript* user_script =
+  g_autoptr(WebKitUserScript) user_script =
       webkit_user_script_new(page_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, user_script);
-  webkit_user_script_unref(user_script);
-  g_object_unref(content);
 
   install_navigation_policy(view, context().capabilities,
                             [this](const std::string& link) { open_in_browser(link); });
-  auto web_window = std::make_shared<WebWindow>(config, window, view);
+  auto app_window = std::make_shared<GtkAppWindow>(config, window, view);
   if (!config.visible) {
-    web_window->paint_first_while_hidden(static_cast<int>(config.width),
+    app_window->paint_first_while_hidden(static_cast<int>(config.width),
                                          static_cast<int>(config.height));
   } else {
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
@@ -166,7 +161,7 @@ Result<std::shared_ptr<BackendWindow>> GtkDesktopApp::create_window_impl(
   } else {
     gtk_widget_realize(window);
   }
-  return std::shared_ptr<BackendWindow>(web_window);
+  return std::shared_ptr<BackendWindow>(app_window);
 }
 
 Result<std::shared_ptr<BackendMenuItem>> GtkDesktopApp::create_menu_item_impl(

@@ -9,10 +9,11 @@
 #include "desktop/decoded_assets.hpp"
 #include "desktop/desktop_app.hpp"
 #include "desktop/gtk/automation/automation.hpp"
+#include "os/linux/glib_owner.hpp"
 
 namespace vemra::desktop::gtk {
 
-class WebWindow;
+class GtkAppWindow;
 
 // The desktop layer on GTK's main loop, with WebKitGTK web views and status
 // icons docked in the desktop's tray host.
@@ -42,11 +43,11 @@ class GtkDesktopApp final : public DesktopApp {
  private:
   struct PageChannel;
 
-  WebWindow* find_web_window(const std::string& label) const;
+  GtkAppWindow* find_app_window(const std::string& label) const;
 
   Automation automation_;  // before the web context: it may clear the environment
   DecodedAssets assets_;
-  WebKitWebContext* web_context_ = nullptr;
+  os::GObjectPtr<WebKitWebContext> web_context_;
 };
 
 }  // namespace vemra::desktop::gtk

@@ -10,6 +10,7 @@
 
 #include "desktop/gtk/pixbuf.hpp"
 #include "desktop/gtk/tray_menu.hpp"
+#include "os/linux/glib_owner.hpp"
 
 namespace vemra::desktop::gtk {
 namespace {
@@ -43,18 +44,19 @@ std::optional<MenuGesture> menu_gesture_of(guint button) {
 class GtkTrayIcon final : public BackendTrayIcon {
  public:
   GtkTrayIcon(App& app, TrayIconSpec spec, std::shared_ptr<GtkTrayMenu> menu, GdkPixbuf* image)
-      : BackendTrayIcon(app, std::move(spec)), menu_(std::move(menu)) {
-    icon_ = gtk_status_icon_new_from_pixbuf(image);
-    gtk_status_icon_set_tooltip_text(icon_, this->spec().tooltip.c_str());
-    gtk_status_icon_set_title(icon_, this->spec().tooltip.c_str());
-    g_signal_connect(icon_, "button-press-event", G_CALLBACK(on_button), this);
-    g_signal_connect(icon_, "button-release-event", G_CALLBACK(on_button), this);
+      : BackendTrayIcon(app, std::move(spec)),
+        menu_(std::move(menu)),
+        icon_(gtk_status_icon_new_from_pixbuf(image)) {
+    gtk_status_icon_set_tooltip_text(icon_.get(), this->spec().tooltip.c_str());
+    gtk_status_icon_set_title(icon_.get(), this->spec().tooltip.c_str());
+    g_signal_connect(icon_.get(), "button-press-event", G_CALLBACK(on_button), this);
+    g_signal_connect(icon_.get(), "button-release-event", G_CALLBACK(on_button), this);
     if (menu_) {
       for (const auto& item : menu_->items()) {
         g_signal_connect(item->widget(), "activate", G_CALLBACK(on_item_activated), this);
       }
     }
-    gtk_status_icon_set_visible(icon_, TRUE);
+    gtk_status_icon_set_visible(icon_.get(), TRUE);
   }
 
   ~GtkTrayIcon() override {
@@ -63,26 +65,24 @@ class GtkTrayIcon final : public BackendTrayIcon {
         g_signal_handlers_disconnect_by_data(item->widget(), this);
       }
     }
-    g_signal_handlers_disconnect_by_data(icon_, this);
-    gtk_status_icon_set_visible(icon_, FALSE);
-    g_object_unref(icon_);
+    g_signal_handlers_disconnect_by_data(icon_.get(), this);
+    gtk_status_icon_set_visible(icon_.get(), FALSE);
   }
 
   GtkTrayIcon(const GtkTrayIcon&) = delete;
   GtkTrayIcon& operator=(const GtkTrayIcon&) = delete;
 
   Status set_tooltip(const std::string& text) override {
-    gtk_status_icon_set_tooltip_text(icon_, text.c_str());
-    gtk_status_icon_set_title(icon_, text.c_str());
+    gtk_status_icon_set_tooltip_text(icon_.get(), text.c_str());
+    gtk_status_icon_set_title(icon_.get(), text.c_str());
     return {};
   }
 
  protected:
   Status set_image_impl(const Image& image) override {
-    GdkPixbuf* pixbuf = pixbuf_from_image(image);
+    g_autoptr(GdkPixbuf) pixbuf = pixbuf_from_image(image);
     if (pixbuf == nullptr) return Error{kNoPixbuf};
-    gtk_status_icon_set_from_pixbuf(icon_, pixbuf);
-    g_object_unref(pixbuf);
+    gtk_status_icon_set_from_pixbuf(icon_.get(), pixbuf);
     return {};
   }
 
@@ -92,7 +92,7 @@ class GtkTrayIcon final : public BackendTrayIcon {
     GdkRectangle area{0, 0, 0, 0};
     GdkScreen* screen = nullptr;
     GtkOrientation orientation;
-    gtk_status_icon_get_geometry(icon_, &screen, &area, &orientation);
+    gtk_status_icon_get_geometry(icon_.get(), &screen, &area, &orientation);
     return {PhysicalPosition{area.x * scale, area.y * scale},
             PhysicalSize{static_cast<std::uint32_t>(std::max(0, area.width) * scale),
                          static_cast<std::uint32_t>(std::max(0, area.height) * scale)}};
@@ -132,7 +132,7 @@ class GtkTrayIcon final : public BackendTrayIcon {
   }
 
   std::shared_ptr<GtkTrayMenu> menu_;
-  GtkStatusIcon* icon_ = nullptr;
+  os::GObjectPtr<GtkStatusIcon> icon_;  // released before the menu
 };
 
 }  // namespace
@@ -149,10 +149,9 @@ Result<std::shared_ptr<BackendMenu>> create_menu(
 
 Result<std::shared_ptr<BackendTrayIcon>> create_tray_icon(App& app, TrayIconSpec spec) {
   auto menu = std::static_pointer_cast<GtkTrayMenu>(spec.menu);
-  GdkPixbuf* image = pixbuf_from_image(spec.image);
+  g_autoptr(GdkPixbuf) image = pixbuf_from_image(spec.image);
   if (image == nullptr) return Error{kNoPixbuf};
   auto icon = std::make_shared<GtkTrayIcon>(app, std::move(spec), std::move(menu), image);
-  g_object_unref(image);
   return std::shared_ptr<BackendTrayIcon>(icon);
 }
 

@@ -5,25 +5,21 @@
 namespace vemra::desktop::gtk {
 
 GtkTrayMenuItem::GtkTrayMenuItem(const MenuItemSpec& spec)
-    : BackendMenuItem(spec), widget_(gtk_menu_item_new_with_label(spec.text.c_str())) {
-  g_object_ref_sink(widget_);
-  gtk_widget_set_sensitive(widget_, spec.enabled);
-  gtk_widget_show(widget_);
-}
-
-GtkTrayMenuItem::~GtkTrayMenuItem() {
-  g_object_unref(widget_);
+    : BackendMenuItem(spec),
+      widget_(GTK_WIDGET(g_object_ref_sink(gtk_menu_item_new_with_label(spec.text.c_str())))) {
+  gtk_widget_set_sensitive(widget_.get(), spec.enabled);
+  gtk_widget_show(widget_.get());
 }
 
 GtkTrayMenu::GtkTrayMenu(std::vector<std::shared_ptr<GtkTrayMenuItem>> items)
-    : widget_(gtk_menu_new()), items_(std::move(items)) {
-  g_object_ref_sink(widget_);
-  for (const auto& item : items_) gtk_menu_shell_append(GTK_MENU_SHELL(widget_), item->widget());
+    : items_(std::move(items)), widget_(GTK_WIDGET(g_object_ref_sink(gtk_menu_new()))) {
+  for (const auto& item : items_) {
+    gtk_menu_shell_append(GTK_MENU_SHELL(widget_.get()), item->widget());
+  }
 }
 
 GtkTrayMenu::~GtkTrayMenu() {
-  gtk_widget_destroy(widget_);
-  g_object_unref(widget_);
+  gtk_widget_destroy(widget_.get());
 }
 
 }  // namespace vemra::desktop::gtk

@@ -6,20 +6,18 @@
 #include <vector>
 
 #include "desktop/backend_tray.hpp"
+#include "os/linux/glib_owner.hpp"
 
 namespace vemra::desktop::gtk {
 
 class GtkTrayMenuItem final : public BackendMenuItem {
  public:
   explicit GtkTrayMenuItem(const MenuItemSpec& spec);
-  ~GtkTrayMenuItem() override;
-  GtkTrayMenuItem(const GtkTrayMenuItem&) = delete;
-  GtkTrayMenuItem& operator=(const GtkTrayMenuItem&) = delete;
 
-  GtkWidget* widget() const { return widget_; }
+  GtkWidget* widget() const { return widget_.get(); }
 
  private:
-  GtkWidget* widget_;
+  os::GObjectPtr<GtkWidget> widget_;
 };
 
 class GtkTrayMenu final : public BackendMenu {
@@ -29,12 +27,12 @@ class GtkTrayMenu final : public BackendMenu {
   GtkTrayMenu(const GtkTrayMenu&) = delete;
   GtkTrayMenu& operator=(const GtkTrayMenu&) = delete;
 
-  GtkWidget* widget() const { return widget_; }
+  GtkWidget* widget() const { return widget_.get(); }
   const std::vector<std::shared_ptr<GtkTrayMenuItem>>& items() const { return items_; }
 
  private:
-  GtkWidget* widget_;
   std::vector<std::shared_ptr<GtkTrayMenuItem>> items_;
+  os::GObjectPtr<GtkWidget> widget_;  // released before its items
 };
 
 }  // namespace vemra::desktop::gtk

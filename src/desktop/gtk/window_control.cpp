@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "desktop/gtk/web_window.hpp"
+#include "desktop/gtk/app_window.hpp"
 
 namespace vemra::desktop::gtk {
 namespace {
@@ -34,19 +34,16 @@ core::MonitorInfo monitor_info(GdkMonitor* monitor) {
 
 }  // namespace
 
-GtkWindowControl::GtkWindowControl(WebWindow& window, const context::WindowConfig& config)
-    : window_(window), config_(config) {
-  GtkWidget* view = GTK_WIDGET(window_.web_view());
-  g_object_ref(view);
-  press_handler_ = g_signal_connect(view, "button-press-event", G_CALLBACK(on_press), this);
-  release_handler_ = g_signal_connect(view, "button-release-event", G_CALLBACK(on_release), this);
+GtkWindowControl::GtkWindowControl(GtkAppWindow& window, const context::WindowConfig& config)
+    : window_(window), config_(config), view_(GTK_WIDGET(g_object_ref(window.web_view()))) {
+  press_handler_ = g_signal_connect(view_.get(), "button-press-event", G_CALLBACK(on_press), this);
+  release_handler_ =
+      g_signal_connect(view_.get(), "button-release-event", G_CALLBACK(on_release), this);
 }
 
 GtkWindowControl::~GtkWindowControl() {
-  GtkWidget* view = GTK_WIDGET(window_.web_view());
-  g_signal_handler_disconnect(view, press_handler_);
-  g_signal_handler_disconnect(view, release_handler_);
-  g_object_unref(view);
+  g_signal_handler_disconnect(view_.get(), press_handler_);
+  g_signal_handler_disconnect(view_.get(), release_handler_);
 }
 
 void GtkWindowControl::released() {

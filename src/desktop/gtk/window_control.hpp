@@ -6,16 +6,17 @@
 
 #include "context/app_context.hpp"
 #include "desktop/command_groups/window_control.hpp"
+#include "os/linux/glib_owner.hpp"
 
 namespace vemra::desktop::gtk {
 
-class WebWindow;
+class GtkAppWindow;
 
 // The window group's view of one GTK window. It remembers the left press
 // under way on the web view, which a start of dragging moves the window with.
 class GtkWindowControl final : public core::WindowControl {
  public:
-  GtkWindowControl(WebWindow& window, const context::WindowConfig& config);
+  GtkWindowControl(GtkAppWindow& window, const context::WindowConfig& config);
   ~GtkWindowControl() override;
 
   std::string label() const override;
@@ -44,8 +45,9 @@ class GtkWindowControl final : public core::WindowControl {
   GtkWindow* gtk_window() const;
   gint scale() const;
 
-  WebWindow& window_;
+  GtkAppWindow& window_;
   context::WindowConfig config_;
+  os::GObjectPtr<GtkWidget> view_;  // the window's web view, whose presses are watched
   std::optional<Press> press_;
   gulong press_handler_ = 0;
   gulong release_handler_ = 0;

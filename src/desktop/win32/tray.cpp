@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "desktop/win32/icon_handle.hpp"
+#include "desktop/win32/tray_menu.hpp"
 #include "desktop/win32/window_class.hpp"
 #include "os/system_error.hpp"
 #include "os/win32/notice_icon.hpp"
@@ -65,7 +67,7 @@ std::string no_icon_text() {
 
 class Win32TrayIcon final : public BackendTrayIcon {
  public:
-  Win32TrayIcon(App& app, TrayIconSpec spec, std::shared_ptr<Win32Menu> menu,
+  Win32TrayIcon(App& app, TrayIconSpec spec, std::shared_ptr<Win32TrayMenu> menu,
                 std::function<void()> after_click)
       : BackendTrayIcon(app, std::move(spec)),
         menu_(std::move(menu)),
@@ -202,35 +204,13 @@ class Win32TrayIcon final : public BackendTrayIcon {
     if (!item.empty()) menu_item_chosen(item);
   }
 
-  std::shared_ptr<Win32Menu> menu_;
+  std::shared_ptr<Win32TrayMenu> menu_;
   std::function<void()> after_click_;
   HWND owner_ = nullptr;
   NOTIFYICONDATAW data_{};
   UINT taskbar_created_ = 0;
   bool added_ = false;
 };
-
-}  // namespace
-
-Win32Menu::Win32Menu(std::vector<std::shared_ptr<Win32MenuItem>> items)
-    : menu_(CreatePopupMenu()), items_(std::move(items)) {
-  UINT command = 1;
-  for (const auto& item : items_) {
-    const UINT flags = MF_STRING | (item->spec().enabled ? MF_ENABLED : MF_GRAYED);
-    AppendMenuW(menu_, flags, command++, os::win32::widen(item->spec().text).c_str());
-  }
-}
-
-Win32Menu::~Win32Menu() {
-  if (menu_ != nullptr) DestroyMenu(menu_);
-}
-
-std::string Win32Menu::item_id(UINT command) const {
-  if (command == 0 || command > items_.size()) return {};
-  return items_[command - 1]->id();
-}
-
-namespace {
 
 // Whether a window may be the one showing the icon: visible, not a tooltip
 // (the shell shows the icon's own tooltip under the pointer) and not one of
@@ -279,19 +259,19 @@ RECT tray_icon_rect(HWND owner, UINT id, POINT anchor) {
 }
 
 Result<std::shared_ptr<BackendMenuItem>> create_menu_item(const MenuItemSpec& spec) {
-  return std::shared_ptr<BackendMenuItem>(std::make_shared<Win32MenuItem>(spec));
+  return std::shared_ptr<BackendMenuItem>(std::make_shared<Win32TrayMenuItem>(spec));
 }
 
 Result<std::shared_ptr<BackendMenu>> create_menu(
     const std::vector<std::shared_ptr<BackendMenuItem>>& items) {
-  auto menu = std::make_shared<Win32Menu>(items_as<Win32MenuItem>(items));
+  auto menu = std::make_shared<Win32TrayMenu>(items_as<Win32TrayMenuItem>(items));
   if (menu->handle() == nullptr) return Error{"cannot create the menu: " + last_error_text()};
   return std::shared_ptr<BackendMenu>(menu);
 }
 
 Result<std::shared_ptr<BackendTrayIcon>> create_tray_icon(App& app, TrayIconSpec spec,
                                                           std::function<void()> after_click) {
-  auto menu = std::static_pointer_cast<Win32Menu>(spec.menu);
+  auto menu = std::static_pointer_cast<Win32TrayMenu>(spec.menu);
   auto icon = std::make_shared<Win32TrayIcon>(app, std::move(spec), std::move(menu),
                                               std::move(after_click));
   if (Status status = icon->add(); !status) return status.error();

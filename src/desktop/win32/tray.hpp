@@ -4,34 +4,11 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "desktop/backend_tray.hpp"
 
 namespace vemra::desktop::win32 {
-
-class Win32MenuItem final : public BackendMenuItem {
- public:
-  explicit Win32MenuItem(const MenuItemSpec& spec) : BackendMenuItem(spec) {}
-};
-
-// A popup menu; the command of the n-th item is n.
-class Win32Menu final : public BackendMenu {
- public:
-  explicit Win32Menu(std::vector<std::shared_ptr<Win32MenuItem>> items);
-  ~Win32Menu() override;
-  Win32Menu(const Win32Menu&) = delete;
-  Win32Menu& operator=(const Win32Menu&) = delete;
-
-  HMENU handle() const { return menu_; }
-  // The id of the item of a command the menu answered with; empty for none.
-  std::string item_id(UINT command) const;
-
- private:
-  HMENU menu_;
-  std::vector<std::shared_ptr<Win32MenuItem>> items_;
-};
 
 // Notification-area icons and their popup menus, from what the portable layer
 // has vetted. Main thread only.

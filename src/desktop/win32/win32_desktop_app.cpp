@@ -4,8 +4,8 @@
 
 #include <utility>
 
+#include "desktop/win32/app_window.hpp"
 #include "desktop/win32/image_file.hpp"
-#include "desktop/win32/panel_window.hpp"
 #include "desktop/win32/tray.hpp"
 #include "desktop/win32/window_class.hpp"
 #include "os/system_error.hpp"
@@ -37,7 +37,7 @@ Win32DesktopApp::~Win32DesktopApp() {
 
 // Every window the portable layer keeps was made by create_window_impl.
 HWND Win32DesktopApp::window_handle(const std::string& label) const {
-  auto* window = static_cast<PanelWindow*>(backend_window(label));
+  auto* window = static_cast<Win32AppWindow*>(backend_window(label));
   return window == nullptr ? nullptr : window->handle();
 }
 
@@ -92,7 +92,7 @@ Result<std::shared_ptr<BackendWindow>> Win32DesktopApp::create_window_impl(
   // Without a page host there is no page to give the script and the address to.
   (void)page_script;
   (void)url;
-  auto window = PanelWindow::create(config, context().default_window_icon);
+  auto window = Win32AppWindow::create(config, context().default_window_icon);
   if (!window) return window.error();
   return std::shared_ptr<BackendWindow>(window.value());
 }
@@ -112,7 +112,7 @@ Result<std::shared_ptr<BackendTrayIcon>> Win32DesktopApp::create_tray_icon_impl(
   // is reported after the click.
   return win32::create_tray_icon(*this, std::move(spec), [this] {
     for (const auto& [label, window] : windows()) {
-      static_cast<PanelWindow&>(*window).report_focus_loss();
+      static_cast<Win32AppWindow&>(*window).report_focus_loss();
     }
   });
 }

@@ -12,7 +12,7 @@
 
 namespace vemra::desktop::win32 {
 
-class PanelWindow;
+class Win32AppWindow;
 
 // The desktop layer on the thread's Windows message loop: closures from other
 // threads are posted to a hidden message window, tray icons live in the

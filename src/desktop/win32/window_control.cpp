@@ -4,7 +4,7 @@
 // After windows.h, which it needs.
 #include <shellscalingapi.h>
 
-#include "desktop/win32/panel_window.hpp"
+#include "desktop/win32/app_window.hpp"
 #include "os/win32/wide_text.hpp"
 
 namespace vemra::desktop::win32 {

@@ -8,12 +8,12 @@
 
 namespace vemra::desktop::win32 {
 
-class PanelWindow;
+class Win32AppWindow;
 
 // The window group's view of one Win32 window, in physical pixels.
 class Win32WindowControl final : public core::WindowControl {
  public:
-  explicit Win32WindowControl(PanelWindow& window) : window_(window) {}
+  explicit Win32WindowControl(Win32AppWindow& window) : window_(window) {}
 
   std::string label() const override;
   core::WindowState state() override;
@@ -28,7 +28,7 @@ class Win32WindowControl final : public core::WindowControl {
   void toggle_maximize_impl() override;
 
  private:
-  PanelWindow& window_;
+  Win32AppWindow& window_;
 };
 
 }  // namespace vemra::desktop::win32

@@ -1,8 +1,8 @@
 #pragma once
 
 // GLib's objects and errors held by an owner, for the Linux code of every
-// layer: g_autoptr where the library declares a cleanup, GObjectPtr where it
-// does not, and one way from a GError to an Error.
+// layer: g_autoptr in a scope where the library declares a cleanup, GObjectPtr
+// for a member or where it does not, and one way from a GError to an Error.
 
 #include <glib-object.h>
 
@@ -17,7 +17,8 @@ struct GObjectUnref {
   void operator()(gpointer object) const { g_object_unref(object); }
 };
 
-// One reference to a GObject of a type without a g_autoptr cleanup.
+// One reference to a GObject: a member's, or one of a type without a
+// g_autoptr cleanup.
 template <class T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 

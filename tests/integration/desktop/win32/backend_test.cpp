@@ -14,7 +14,7 @@
 
 #include "desktop/backend_window.hpp"
 #include "desktop/win32/image_file.hpp"
-#include "desktop/win32/tray.hpp"
+#include "desktop/win32/tray_menu.hpp"
 #include "desktop/win32/win32_desktop_app.hpp"
 #include "os/desktop_notification.hpp"
 #include "os/win32/wide_text.hpp"
@@ -102,7 +102,7 @@ TEST(Win32Menus, ItemsKeepTheirOrderTextsAndEnabledState) {
   }
   auto menu = app->create_menu(items);
   ASSERT_TRUE(menu) << menu.error().message;
-  auto* win32_menu = dynamic_cast<Win32Menu*>(menu.value().get());
+  auto* win32_menu = dynamic_cast<Win32TrayMenu*>(menu.value().get());
   ASSERT_NE(win32_menu, nullptr);
   HMENU handle = win32_menu->handle();
   ASSERT_EQ(GetMenuItemCount(handle), 3);

@@ -17,13 +17,13 @@ class Win32WindowControl;
 // A top-level Win32 window made from the context's definition. It carries no
 // web view: the page host is not part of this backend, so the window has no
 // page to show or call.
-class PanelWindow final : public BackendWindow {
+class Win32AppWindow final : public BackendWindow {
  public:
-  static Result<std::shared_ptr<PanelWindow>> create(const context::WindowConfig& config,
-                                                     const context::Icon& icon);
-  ~PanelWindow() override;
-  PanelWindow(const PanelWindow&) = delete;
-  PanelWindow& operator=(const PanelWindow&) = delete;
+  static Result<std::shared_ptr<Win32AppWindow>> create(const context::WindowConfig& config,
+                                                        const context::Icon& icon);
+  ~Win32AppWindow() override;
+  Win32AppWindow(const Win32AppWindow&) = delete;
+  Win32AppWindow& operator=(const Win32AppWindow&) = delete;
 
   Result<bool> is_visible() override;
   Result<PhysicalSize> outer_size() override;
@@ -45,7 +45,7 @@ class PanelWindow final : public BackendWindow {
   const context::WindowConfig& config() const { return config_; }
 
  private:
-  explicit PanelWindow(const context::WindowConfig& config);
+  explicit Win32AppWindow(const context::WindowConfig& config);
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle_message(UINT message, WPARAM wparam, LPARAM lparam);
   Status require_window() const;

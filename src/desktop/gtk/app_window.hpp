@@ -9,18 +9,19 @@
 #include "context/app_context.hpp"
 #include "desktop/backend_window.hpp"
 #include "desktop/gtk/first_paint.hpp"
+#include "os/linux/glib_owner.hpp"
 
 namespace vemra::desktop::gtk {
 
 class GtkWindowControl;
 
 // A top-level GTK window carrying one web view.
-class WebWindow final : public BackendWindow {
+class GtkAppWindow final : public BackendWindow {
  public:
-  WebWindow(const context::WindowConfig& config, GtkWidget* window, WebKitWebView* view);
-  ~WebWindow() override;
-  WebWindow(const WebWindow&) = delete;
-  WebWindow& operator=(const WebWindow&) = delete;
+  GtkAppWindow(const context::WindowConfig& config, GtkWidget* window, WebKitWebView* view);
+  ~GtkAppWindow() override;
+  GtkAppWindow(const GtkAppWindow&) = delete;
+  GtkAppWindow& operator=(const GtkAppWindow&) = delete;
 
   Result<bool> is_visible() override;
   Result<PhysicalSize> outer_size() override;
@@ -47,11 +48,11 @@ class WebWindow final : public BackendWindow {
   // window stays hidden, and moves in then or when the window is shown.
   void paint_first_while_hidden(int width, int height);
 
-  GtkWidget* gtk_window() const { return window_; }
+  GtkWidget* gtk_window() const { return window_.get(); }
   WebKitWebView* web_view() const { return view_; }
 
  private:
-  GtkWidget* window_;
+  os::GObjectPtr<GtkWidget> window_;
   WebKitWebView* view_;
   std::unique_ptr<GtkWindowControl> control_;
   std::unique_ptr<FirstPaint> first_paint_;

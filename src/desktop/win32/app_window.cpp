@@ -1,4 +1,4 @@
-#include "desktop/win32/panel_window.hpp"
+#include "desktop/win32/app_window.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -52,12 +52,12 @@ SIZE outer_size_for(const context::WindowConfig& config, double width, double he
 
 }  // namespace
 
-PanelWindow::PanelWindow(const context::WindowConfig& config)
+Win32AppWindow::Win32AppWindow(const context::WindowConfig& config)
     : BackendWindow(config.label), config_(config) {}
 
-Result<std::shared_ptr<PanelWindow>> PanelWindow::create(const context::WindowConfig& config,
-                                                         const context::Icon& icon) {
-  std::shared_ptr<PanelWindow> panel(new PanelWindow(config));
+Result<std::shared_ptr<Win32AppWindow>> Win32AppWindow::create(const context::WindowConfig& config,
+                                                               const context::Icon& icon) {
+  std::shared_ptr<Win32AppWindow> panel(new Win32AppWindow(config));
   // Sized for the primary display first, then for the display it was made on.
   const UINT system_dpi = GetDpiForSystem();
   const SIZE size = outer_size_for(config, config.width, config.height, system_dpi);
@@ -92,7 +92,7 @@ Result<std::shared_ptr<PanelWindow>> PanelWindow::create(const context::WindowCo
   return panel;
 }
 
-PanelWindow::~PanelWindow() {
+Win32AppWindow::~Win32AppWindow() {
   if (window_ != nullptr) {
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
@@ -100,16 +100,17 @@ PanelWindow::~PanelWindow() {
   if (icon_ != nullptr) DestroyIcon(icon_);
 }
 
-LRESULT CALLBACK PanelWindow::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK Win32AppWindow::procedure(HWND window, UINT message, WPARAM wparam,
+                                           LPARAM lparam) {
   keep_window_owner(window, message, lparam);
-  if (auto* panel = window_owner<PanelWindow>(window)) {
+  if (auto* panel = window_owner<Win32AppWindow>(window)) {
     if (panel->window_ == nullptr) panel->window_ = window;
     return panel->handle_message(message, wparam, lparam);
   }
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
-LRESULT PanelWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT Win32AppWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_ACTIVATE:
       if (LOWORD(wparam) == WA_INACTIVE) {
@@ -172,7 +173,7 @@ LRESULT PanelWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) 
 
 // The context's size in the pixels of a display of `dpi`; at `suggested`'s
 // corner when the system proposes a place, else where the window is.
-void PanelWindow::fit_to_dpi(UINT dpi, const RECT* suggested) {
+void Win32AppWindow::fit_to_dpi(UINT dpi, const RECT* suggested) {
   const SIZE size = outer_size_for(config_, config_.width, config_.height, dpi);
   UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
   if (suggested == nullptr) flags |= SWP_NOMOVE;
@@ -184,34 +185,34 @@ void PanelWindow::fit_to_dpi(UINT dpi, const RECT* suggested) {
 // the icon hears of the click. The loss is reported once the click has been
 // handled (or after a short wait for one), so that a click on the icon of a
 // focused window finds it still shown.
-void PanelWindow::defer_focus_loss() {
+void Win32AppWindow::defer_focus_loss() {
   focus_loss_pending_ = true;
   SetTimer(window_, kFocusLossTimer, kFocusLossDelayMilliseconds, nullptr);
 }
 
-void PanelWindow::cancel_focus_loss() {
+void Win32AppWindow::cancel_focus_loss() {
   if (!focus_loss_pending_) return;
   focus_loss_pending_ = false;
   KillTimer(window_, kFocusLossTimer);
 }
 
-void PanelWindow::report_focus_loss() {
+void Win32AppWindow::report_focus_loss() {
   if (!focus_loss_pending_) return;
   cancel_focus_loss();
   if (GetForegroundWindow() != window_) deliver({WindowEventKind::focus_changed, false});
 }
 
-Status PanelWindow::require_window() const {
+Status Win32AppWindow::require_window() const {
   if (window_ == nullptr || !IsWindow(window_)) return Error{"the window no longer exists"};
   return {};
 }
 
-Result<bool> PanelWindow::is_visible() {
+Result<bool> Win32AppWindow::is_visible() {
   if (Status status = require_window(); !status) return status.error();
   return IsWindowVisible(window_) != FALSE;
 }
 
-Result<PhysicalSize> PanelWindow::outer_size() {
+Result<PhysicalSize> Win32AppWindow::outer_size() {
   if (Status status = require_window(); !status) return status.error();
   RECT rect;
   if (!GetWindowRect(window_, &rect)) {
@@ -221,7 +222,7 @@ Result<PhysicalSize> PanelWindow::outer_size() {
                       static_cast<std::uint32_t>(rect.bottom - rect.top)};
 }
 
-Status PanelWindow::show() {
+Status Win32AppWindow::show() {
   if (Status status = require_window(); !status) return status;
   // Shown without activation; focus() activates it.
   SetWindowPos(window_, config_.always_on_top ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0,
@@ -229,7 +230,7 @@ Status PanelWindow::show() {
   return {};
 }
 
-Status PanelWindow::hide() {
+Status Win32AppWindow::hide() {
   if (Status status = require_window(); !status) return status;
   // The window stays its thread's active window after the focus went to
   // another program. Hidden while active, Wine would hand it to the window
@@ -243,7 +244,7 @@ Status PanelWindow::hide() {
   return {};
 }
 
-Status PanelWindow::focus() {
+Status Win32AppWindow::focus() {
   if (Status status = require_window(); !status) return status;
   if (!IsWindowVisible(window_)) return {};
   SetForegroundWindow(window_);
@@ -251,7 +252,7 @@ Status PanelWindow::focus() {
   return {};
 }
 
-Status PanelWindow::move(PhysicalPosition position) {
+Status Win32AppWindow::move(PhysicalPosition position) {
   if (Status status = require_window(); !status) return status;
   if (!SetWindowPos(window_, nullptr, position.x, position.y, 0, 0,
                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)) {
@@ -260,7 +261,7 @@ Status PanelWindow::move(PhysicalPosition position) {
   return {};
 }
 
-Result<PhysicalRect> PanelWindow::work_area_at(PhysicalPosition point) {
+Result<PhysicalRect> Win32AppWindow::work_area_at(PhysicalPosition point) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
   HMONITOR monitor = MonitorFromPoint(POINT{point.x, point.y}, MONITOR_DEFAULTTONEAREST);
@@ -273,12 +274,12 @@ Result<PhysicalRect> PanelWindow::work_area_at(PhysicalPosition point) {
                        static_cast<std::uint32_t>(std::max(0L, work.bottom - work.top))}};
 }
 
-core::WindowControl& PanelWindow::control() {
+core::WindowControl& Win32AppWindow::control() {
   return *control_;
 }
 
-void PanelWindow::call_page_function(const std::string& function, const std::string& argument,
-                                     std::function<void()> done) {
+void Win32AppWindow::call_page_function(const std::string& function, const std::string& argument,
+                                        std::function<void()> done) {
   (void)function;
   (void)argument;
   // Not from inside the caller: it may be queueing the next call.
