@@ -157,4 +157,8 @@ AppContext generated_context(const EmbeddedAssets& assets);
 // The resolved capability of the panel (its own file: the permission data).
 Capability panel_capability();
 
+// "plugin:SERVICE|COMMAND": the name with which a service's command crosses
+// the bridge and is granted.
+std::string service_command_name(std::string_view service, std::string_view command);
+
 }  // namespace vemra::context

@@ -2,9 +2,12 @@
 #include <string>
 
 #include "context/app_context.hpp"
+#include "frontend/bridge_names.hpp"
 
 namespace vemra::context {
 namespace {
+
+namespace names = bridge_names;
 
 struct ServiceGrant {
   const char* service;
@@ -13,14 +16,16 @@ struct ServiceGrant {
 
 // The commands the panel's permission sets resolve to, by service. The core's
 // nine default sets, the default sets of the six enabled services and the
-// window service's start-dragging permission.
+// window service's start-dragging permission. The commands the page sends are
+// named by their shared constants.
 const ServiceGrant kGrants[] = {
-    {"app",
+    {names::APP_SERVICE,
      {"bundle_type", "identifier", "name", "register_listener", "remove_listener",
       "supports_multiple_windows", "version", "shell_version"}},
-    {"event", {"emit", "emit_to", "listen", "unlisten"}},
-    {"image", {"from_bytes", "from_path", "new", "rgba", "size"}},
-    {"menu",
+    {names::EVENT_SERVICE,
+     {"emit", "emit_to", names::EVENT_LISTEN_COMMAND, names::EVENT_UNLISTEN_COMMAND}},
+    {names::IMAGE_SERVICE, {"from_bytes", "from_path", "new", "rgba", "size"}},
+    {names::MENU_SERVICE,
      {"append",
       "create_default",
       "get",
@@ -43,17 +48,17 @@ const ServiceGrant kGrants[] = {
       "set_icon",
       "set_text",
       "text"}},
-    {"path",
+    {names::PATH_SERVICE,
      {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
       "resolve_directory"}},
-    {"resources", {"close"}},
-    {"tray",
+    {names::RESOURCES_SERVICE, {"close"}},
+    {names::TRAY_SERVICE,
      {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
       "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path",
       "set_title", "set_tooltip", "set_visible"}},
-    {"webview",
+    {names::WEBVIEW_SERVICE,
      {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
-    {"window",
+    {names::WINDOW_SERVICE,
      {"activity_name",
       "available_monitors",
       "current_monitor",
@@ -61,7 +66,7 @@ const ServiceGrant kGrants[] = {
       "get_all_windows",
       "inner_position",
       "inner_size",
-      "internal_toggle_maximize",
+      names::WINDOW_TOGGLE_MAXIMIZE_COMMAND,
       "is_always_on_top",
       "is_closable",
       "is_decorated",
@@ -80,23 +85,35 @@ const ServiceGrant kGrants[] = {
       "primary_monitor",
       "scale_factor",
       "scene_identifier",
-      "start_dragging",
+      names::WINDOW_START_DRAGGING_COMMAND,
       "theme",
       "title"}},
-    {"autostart", {"disable", "enable", "is_enabled"}},
-    {"notification",
+    {names::AUTOSTART_SERVICE,
+     {names::AUTOSTART_DISABLE_COMMAND, names::AUTOSTART_ENABLE_COMMAND, "is_enabled"}},
+    {names::NOTIFICATION_SERVICE,
      {"batch", "cancel", "check_permissions", "create_channel", "delete_channel", "get_active",
-      "get_pending", "is_permission_granted", "list_channels", "notify", "permission_state",
-      "register_action_types", "register_listener", "remove_active", "request_permission", "show"}},
-    {"opener", {"open_url", "reveal_item_in_dir"}},
-    {"process", {"exit", "restart"}},
-    {"store",
-     {"clear", "delete", "entries", "get", "get_store", "has", "keys", "length", "load", "reload",
-      "reset", "save", "set", "values"}},
-    {"updater", {"check", "download", "download_and_install", "install"}},
+      "get_pending", names::NOTIFICATION_IS_PERMISSION_GRANTED_COMMAND, "list_channels",
+      names::NOTIFICATION_NOTIFY_COMMAND, "permission_state", "register_action_types",
+      "register_listener", "remove_active", names::NOTIFICATION_REQUEST_PERMISSION_COMMAND,
+      "show"}},
+    {names::OPENER_SERVICE, {names::OPENER_OPEN_URL_COMMAND, "reveal_item_in_dir"}},
+    {names::PROCESS_SERVICE, {"exit", names::PROCESS_RESTART_COMMAND}},
+    {names::STORE_SERVICE,
+     {"clear", names::STORE_DELETE_COMMAND, "entries", names::STORE_GET_COMMAND, "get_store", "has",
+      "keys", "length", names::STORE_LOAD_COMMAND, "reload", "reset", names::STORE_SAVE_COMMAND,
+      names::STORE_SET_COMMAND, "values"}},
+    {names::UPDATER_SERVICE,
+     {names::UPDATER_CHECK_COMMAND, "download", names::UPDATER_DOWNLOAD_AND_INSTALL_COMMAND,
+      "install"}},
 };
 
 }  // namespace
+
+std::string service_command_name(std::string_view service, std::string_view command) {
+  std::string name = names::SERVICE_COMMAND_PREFIX;
+  name.append(service).append(names::SERVICE_COMMAND_SEPARATOR).append(command);
+  return name;
+}
 
 // The permission data of the panel's page, resolved at build time.
 Capability panel_capability() {
@@ -116,7 +133,7 @@ Capability panel_capability() {
   cap.local_only = true;
   for (const auto& grant : kGrants) {
     for (const char* command : grant.commands) {
-      cap.allowed_commands.push_back(std::string("plugin:") + grant.service + "|" + command);
+      cap.allowed_commands.push_back(service_command_name(grant.service, command));
     }
   }
   cap.opener_allow = {{"mailto:*"}, {"tel:*"}, {"http://*"}, {"https://*"}};

@@ -2,12 +2,14 @@
 
 #include <utility>
 
+#include "frontend/bridge_names.hpp"
+
 namespace vemra::desktop {
 
 bool split_service_command(const std::string& name, std::string& service, std::string& command) {
-  static constexpr std::string_view kPrefix = "plugin:";
+  static constexpr std::string_view kPrefix = bridge_names::SERVICE_COMMAND_PREFIX;
   if (name.compare(0, kPrefix.size(), kPrefix) != 0) return false;
-  auto bar = name.find('|', kPrefix.size());
+  auto bar = name.find(bridge_names::SERVICE_COMMAND_SEPARATOR, kPrefix.size());
   if (bar == std::string::npos || bar == kPrefix.size() || bar + 1 == name.size()) return false;
   service = name.substr(kPrefix.size(), bar - kPrefix.size());
   command = name.substr(bar + 1);
@@ -31,7 +33,7 @@ void CommandRouter::route(CommandCall& call, const Caller& caller) const {
     call.reject(command_not_allowed_text(name));
     return;
   }
-  if (name.rfind("plugin:", 0) == 0) {
+  if (name.rfind(bridge_names::SERVICE_COMMAND_PREFIX, 0) == 0) {
     if (!command_allowed(capabilities_, name, caller)) {
       call.reject(command_not_allowed_text(name));
       return;

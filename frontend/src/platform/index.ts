@@ -3,12 +3,28 @@
  * the only code that reaches the shell.
  */
 import { nativeBridge } from "./bridge";
-import { DRAG_REGION_ATTRIBUTE, SHOW_PANEL_COMMAND } from "./bridgeNames";
-import { invoke } from "./commands";
+import {
+  AUTOSTART_DISABLE_COMMAND,
+  AUTOSTART_ENABLE_COMMAND,
+  AUTOSTART_SERVICE,
+  DRAG_REGION_ATTRIBUTE,
+  EVENT_LISTEN_COMMAND,
+  EVENT_SERVICE,
+  EVENT_UNLISTEN_COMMAND,
+  OPENER_OPEN_URL_COMMAND,
+  OPENER_SERVICE,
+  PROCESS_RESTART_COMMAND,
+  PROCESS_SERVICE,
+  SHOW_PANEL_COMMAND,
+  UPDATER_CHECK_COMMAND,
+  UPDATER_DOWNLOAD_AND_INSTALL_COMMAND,
+  UPDATER_SERVICE,
+} from "./bridgeNames";
+import { invoke, serviceCommand } from "./commands";
 
 export type { NativeBridge } from "./bridge";
 export * from "./bridgeNames";
-export { invoke } from "./commands";
+export { invoke, serviceCommand } from "./commands";
 export {
   isNotificationPermissionGranted,
   notifyIfPermitted,
@@ -36,14 +52,14 @@ export type UnlistenFn = () => void;
 export async function listen<T>(event: string, handler: (event: ShellEvent<T>) => void): Promise<UnlistenFn> {
   const bridge = nativeBridge();
   const handlerId = bridge.transformCallback((message) => handler(message as ShellEvent<T>));
-  const eventId = await invoke<number>("plugin:event|listen", {
+  const eventId = await invoke<number>(serviceCommand(EVENT_SERVICE, EVENT_LISTEN_COMMAND), {
     event,
     target: { kind: "Any" },
     handler: handlerId,
   });
   return () => {
     bridge.unregisterCallback(handlerId);
-    void invoke("plugin:event|unlisten", { event, eventId }).catch(() => undefined);
+    void invoke(serviceCommand(EVENT_SERVICE, EVENT_UNLISTEN_COMMAND), { event, eventId }).catch(() => undefined);
   };
 }
 
@@ -89,17 +105,17 @@ export async function showPanel(): Promise<void> {
 
 /** enable start at login */
 export async function enableStartAtLogin(): Promise<void> {
-  await invoke("plugin:autostart|enable");
+  await invoke(serviceCommand(AUTOSTART_SERVICE, AUTOSTART_ENABLE_COMMAND));
 }
 
 /** disable start at login */
 export async function disableStartAtLogin(): Promise<void> {
-  await invoke("plugin:autostart|disable");
+  await invoke(serviceCommand(AUTOSTART_SERVICE, AUTOSTART_DISABLE_COMMAND));
 }
 
 /** open URL in browser */
 export async function openUrlInBrowser(url: string): Promise<void> {
-  await invoke("plugin:opener|open_url", { url });
+  await invoke(serviceCommand(OPENER_SERVICE, OPENER_OPEN_URL_COMMAND), { url });
 }
 
 // ---- updates ----
@@ -122,7 +138,7 @@ function isUpdateHandle(value: unknown): value is UpdateHandle {
 
 /** check for update: the newer release, or null when the running version is the latest. */
 export async function checkForUpdate(): Promise<UpdateHandle | null> {
-  const answer = await invoke<unknown>("plugin:updater|check");
+  const answer = await invoke<unknown>(serviceCommand(UPDATER_SERVICE, UPDATER_CHECK_COMMAND));
   if (answer === null || answer === undefined) return null;
   if (!isUpdateHandle(answer)) throw new Error("the updater answered its check with no usable update");
   return answer;
@@ -130,10 +146,10 @@ export async function checkForUpdate(): Promise<UpdateHandle | null> {
 
 /** download and install update: downloads, verifies and installs the release the handle names. */
 export async function downloadAndInstallUpdate(update: UpdateHandle): Promise<void> {
-  await invoke("plugin:updater|download_and_install", { rid: update.rid });
+  await invoke(serviceCommand(UPDATER_SERVICE, UPDATER_DOWNLOAD_AND_INSTALL_COMMAND), { rid: update.rid });
 }
 
 /** restart application */
 export async function restartApplication(): Promise<void> {
-  await invoke("plugin:process|restart");
+  await invoke(serviceCommand(PROCESS_SERVICE, PROCESS_RESTART_COMMAND));
 }

@@ -1,18 +1,24 @@
-import { invoke } from "./commands";
+import {
+  NOTIFICATION_IS_PERMISSION_GRANTED_COMMAND,
+  NOTIFICATION_NOTIFY_COMMAND,
+  NOTIFICATION_REQUEST_PERMISSION_COMMAND,
+  NOTIFICATION_SERVICE,
+} from "./bridgeNames";
+import { invoke, serviceCommand } from "./commands";
 
 /** check notification permission */
 export async function isNotificationPermissionGranted(): Promise<boolean> {
-  return (await invoke<boolean | null>("plugin:notification|is_permission_granted")) === true;
+  return (await invoke<boolean | null>(serviceCommand(NOTIFICATION_SERVICE, NOTIFICATION_IS_PERMISSION_GRANTED_COMMAND))) === true;
 }
 
 /** request notification permission */
 export function requestNotificationPermission(): Promise<NotificationPermission> {
-  return invoke<NotificationPermission>("plugin:notification|request_permission");
+  return invoke<NotificationPermission>(serviceCommand(NOTIFICATION_SERVICE, NOTIFICATION_REQUEST_PERMISSION_COMMAND));
 }
 
 /** show notification */
 export async function showNotification(title: string, body: string): Promise<void> {
-  await invoke("plugin:notification|notify", { options: { title, body } });
+  await invoke(serviceCommand(NOTIFICATION_SERVICE, NOTIFICATION_NOTIFY_COMMAND), { options: { title, body } });
 }
 
 /**

@@ -6,6 +6,15 @@
  * while the page runs.
  */
 import { nativeBridge, type NativeBridge } from "./bridge";
+import {
+  STORE_DELETE_COMMAND,
+  STORE_GET_COMMAND,
+  STORE_LOAD_COMMAND,
+  STORE_SAVE_COMMAND,
+  STORE_SERVICE,
+  STORE_SET_COMMAND,
+} from "./bridgeNames";
+import { serviceCommand } from "./commands";
 
 export interface Store {
   /** read store key: the value, or undefined for an absent key. */
@@ -50,8 +59,8 @@ export function storeOpenedOnce(name: string): () => Promise<Store> {
 export async function openStore(name: string): Promise<Store> {
   const bridge = nativeBridge();
   const invoke = <T>(command: string, args: Record<string, unknown>) =>
-    bridge.invoke(`plugin:store|${command}`, args) as Promise<T>;
-  const rid = await invoke<number>("load", { path: name });
+    bridge.invoke(serviceCommand(STORE_SERVICE, command), args) as Promise<T>;
+  const rid = await invoke<number>(STORE_LOAD_COMMAND, { path: name });
   const kept = new Map<string, KeptKey>();
   const keptKey = (key: string) => {
     let item = kept.get(key);
@@ -76,7 +85,7 @@ export async function openStore(name: string): Promise<Store> {
       const item = keptKey(key);
       if (!item.value) {
         const { generation } = item;
-        const read = invoke<[unknown, boolean]>("get", { rid, key }).then(([value, exists]) => (exists ? value : undefined));
+        const read = invoke<[unknown, boolean]>(STORE_GET_COMMAND, { rid, key }).then(([value, exists]) => (exists ? value : undefined));
         item.value = read;
         read.catch(() => {
           if (item.generation === generation && item.value === read) item.value = null;
@@ -86,13 +95,13 @@ export async function openStore(name: string): Promise<Store> {
     },
     async set(key: string, value: unknown) {
       const stored = structuredClone(value);
-      await change(key, stored, () => invoke("set", { rid, key, value }));
+      await change(key, stored, () => invoke(STORE_SET_COMMAND, { rid, key, value }));
     },
     delete(key: string) {
-      return change(key, undefined, () => invoke<boolean>("delete", { rid, key }));
+      return change(key, undefined, () => invoke<boolean>(STORE_DELETE_COMMAND, { rid, key }));
     },
     async save() {
-      await invoke("save", { rid });
+      await invoke(STORE_SAVE_COMMAND, { rid });
     },
   };
 }

@@ -1,5 +1,6 @@
 #include "desktop/bridge/page_scripts.hpp"
 
+#include "context/app_context.hpp"
 #include "desktop/bridge/bridge_protocol.hpp"
 #include "frontend/bridge_names.hpp"
 #include "frontend/page_script.hpp"
@@ -15,13 +16,6 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
     text.remove_prefix(at + from.size());
   }
   return out.append(text);
-}
-
-// "plugin:SERVICE|COMMAND", as the page sends it.
-std::string service_command(std::string_view service, std::string_view command) {
-  std::string name = "plugin:";
-  name.append(service).append("|").append(command);
-  return name;
 }
 
 // The page's function `name` of the native side's global.
@@ -54,13 +48,16 @@ std::string shell_page_script(std::string_view message_channel, const std::strin
       {"__BRIDGE_GLOBAL__", names::BRIDGE_GLOBAL},
       {"__NATIVE_GLOBAL__", names::NATIVE_GLOBAL},
       {"__START_DRAGGING_COMMAND__",
-       service_command(names::WINDOW_SERVICE, names::START_DRAGGING_COMMAND)},
+       context::service_command_name(names::WINDOW_SERVICE, names::WINDOW_START_DRAGGING_COMMAND)},
       {"__TOGGLE_MAXIMIZE_COMMAND__",
-       service_command(names::WINDOW_SERVICE, names::TOGGLE_MAXIMIZE_COMMAND)},
-      {"__NOTIFY_COMMAND__", service_command(names::NOTIFICATION_SERVICE, names::NOTIFY_COMMAND)},
+       context::service_command_name(names::WINDOW_SERVICE, names::WINDOW_TOGGLE_MAXIMIZE_COMMAND)},
+      {"__NOTIFY_COMMAND__", context::service_command_name(names::NOTIFICATION_SERVICE,
+                                                           names::NOTIFICATION_NOTIFY_COMMAND)},
       {"__REQUEST_PERMISSION_COMMAND__",
-       service_command(names::NOTIFICATION_SERVICE, names::REQUEST_PERMISSION_COMMAND)},
-      {"__OPEN_URL_COMMAND__", service_command(names::OPENER_SERVICE, names::OPEN_URL_COMMAND)},
+       context::service_command_name(names::NOTIFICATION_SERVICE,
+                                     names::NOTIFICATION_REQUEST_PERMISSION_COMMAND)},
+      {"__OPEN_URL_COMMAND__",
+       context::service_command_name(names::OPENER_SERVICE, names::OPENER_OPEN_URL_COMMAND)},
   };
   std::string script(PAGE_SCRIPT_TEMPLATE);
   for (const auto& [placeholder, value] : substitutions) {

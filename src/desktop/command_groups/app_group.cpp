@@ -1,6 +1,7 @@
 #include "desktop/command_groups/core_groups.hpp"
 #include "desktop/command_table.hpp"
 #include "desktop/services/unsupported.hpp"
+#include "frontend/bridge_names.hpp"
 
 namespace vemra::desktop::core {
 namespace {
@@ -11,7 +12,7 @@ constexpr const char* kShellVersion = "1.0.0";
 class AppGroup final : public Service {
  public:
   explicit AppGroup(const context::AppContext& context) : context_(context) {}
-  std::string name() const override { return "app"; }
+  std::string name() const override { return bridge_names::APP_SERVICE; }
   bool handle(const std::string& command, CommandCall& call) override {
     return commands_.run(command, call);
   }

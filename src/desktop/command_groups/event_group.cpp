@@ -2,6 +2,7 @@
 
 #include "desktop/command_groups/core_groups.hpp"
 #include "desktop/command_table.hpp"
+#include "frontend/bridge_names.hpp"
 
 namespace vemra::desktop::core {
 
@@ -46,7 +47,7 @@ class EventGroup final : public Service {
   EventGroup(PageListeners& listeners, PageEmitter emit)
       : listeners_(listeners), emit_(std::move(emit)) {}
 
-  std::string name() const override { return "event"; }
+  std::string name() const override { return bridge_names::EVENT_SERVICE; }
   bool handle(const std::string& command, CommandCall& call) override {
     return commands_.run(command, call);
   }
@@ -56,13 +57,13 @@ class EventGroup final : public Service {
   PageEmitter emit_;
   const CommandTable commands_{
       command(
-          "listen",
+          bridge_names::EVENT_LISTEN_COMMAND,
           [this](CommandCall& call, const EventName& event, std::int64_t handler) {
             call.resolve(listeners_.add(call.window_label(), event.text, handler));
           },
           arg<EventName>("event"), arg<std::int64_t>("handler")),
       command(
-          "unlisten",
+          bridge_names::EVENT_UNLISTEN_COMMAND,
           [this](CommandCall& call, const EventName& event, std::uint64_t id) {
             listeners_.remove(call.window_label(), event.text, id);
             call.resolve(nullptr);

@@ -3,6 +3,7 @@
 #include "desktop/command_groups/core_groups.hpp"
 #include "desktop/command_table.hpp"
 #include "desktop/services/unsupported.hpp"
+#include "frontend/bridge_names.hpp"
 
 namespace vemra::desktop::core {
 namespace {
@@ -29,7 +30,7 @@ void join(CommandCall& call, fs::path base, const Json::array_t& parts) {
 // Lexical path operations on the page's texts; nothing touches the disk.
 class PathGroup final : public Service {
  public:
-  std::string name() const override { return "path"; }
+  std::string name() const override { return bridge_names::PATH_SERVICE; }
   bool handle(const std::string& command, CommandCall& call) override {
     return commands_.run(command, call);
   }

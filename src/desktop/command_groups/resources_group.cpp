@@ -1,6 +1,7 @@
 #include "desktop/bridge/page_observer.hpp"
 #include "desktop/command_groups/core_groups.hpp"
 #include "desktop/command_table.hpp"
+#include "frontend/bridge_names.hpp"
 
 namespace vemra::desktop::core {
 namespace {
@@ -8,7 +9,7 @@ namespace {
 class ResourcesGroup final : public Service {
  public:
   explicit ResourcesGroup(std::vector<Service*> owners) : owners_(std::move(owners)) {}
-  std::string name() const override { return "resources"; }
+  std::string name() const override { return bridge_names::RESOURCES_SERVICE; }
   bool handle(const std::string& command, CommandCall& call) override {
     return commands_.run(command, call);
   }

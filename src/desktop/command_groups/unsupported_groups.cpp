@@ -1,5 +1,6 @@
 #include "desktop/command_groups/core_groups.hpp"
 #include "desktop/services/unsupported.hpp"
+#include "frontend/bridge_names.hpp"
 
 namespace vemra::desktop::core {
 namespace {
@@ -22,7 +23,8 @@ class UnsupportedGroup final : public Service {
 
 std::vector<std::unique_ptr<Service>> make_unsupported_groups() {
   std::vector<std::unique_ptr<Service>> groups;
-  for (const char* name : {"image", "menu", "tray", "webview"}) {
+  for (const char* name : {bridge_names::IMAGE_SERVICE, bridge_names::MENU_SERVICE,
+                           bridge_names::TRAY_SERVICE, bridge_names::WEBVIEW_SERVICE}) {
     groups.push_back(std::make_unique<UnsupportedGroup>(name));
   }
   return groups;

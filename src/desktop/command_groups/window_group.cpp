@@ -73,10 +73,10 @@ class WindowGroup final : public Service {
       unsupported("activity_name"),
       unsupported("scene_identifier"),
       on_window(
-          bridge_names::START_DRAGGING_COMMAND,
+          bridge_names::WINDOW_START_DRAGGING_COMMAND,
           [](CommandCall& call, WindowControl& w) { call.answer_status(w.start_dragging()); }),
       on_window(
-          bridge_names::TOGGLE_MAXIMIZE_COMMAND,
+          bridge_names::WINDOW_TOGGLE_MAXIMIZE_COMMAND,
           [](CommandCall& call, WindowControl& w) { call.answer_status(w.toggle_maximize()); }),
       on_window("cursor_position",
                 [](CommandCall& call, WindowControl& w) {

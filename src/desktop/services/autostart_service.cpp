@@ -6,6 +6,7 @@
 #include "desktop/command_table.hpp"
 #include "desktop/serial_worker.hpp"
 #include "desktop/services/services.hpp"
+#include "frontend/bridge_names.hpp"
 #include "os/autostart.hpp"
 #include "os/paths.hpp"
 
@@ -56,7 +57,7 @@ struct PendingRemoval {
 // over (the entry goes).
 class AutostartService final : public Service {
  public:
-  std::string name() const override { return "autostart"; }
+  std::string name() const override { return bridge_names::AUTOSTART_SERVICE; }
 
   Status initialize(const AppHandle&, const context::AppContext& context) override {
     app_name_ = context.product_name;
@@ -121,8 +122,9 @@ class AutostartService final : public Service {
   std::string app_name_;
   std::shared_ptr<PendingRemoval> pending_removal_;  // main thread only
   const CommandTable commands_{
-      command("enable", [this](CommandCall& call) { enable(call); }),
-      command("disable", [this](CommandCall& call) { disable(call); }),
+      command(bridge_names::AUTOSTART_ENABLE_COMMAND, [this](CommandCall& call) { enable(call); }),
+      command(bridge_names::AUTOSTART_DISABLE_COMMAND,
+              [this](CommandCall& call) { disable(call); }),
       command("is_enabled", [this](CommandCall& call) { is_enabled(call); }),
   };
   SerialWorker worker_;

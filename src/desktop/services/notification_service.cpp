@@ -65,12 +65,12 @@ class NotificationService final : public Service, public PageObserver {
   std::map<std::string, std::string> permissions_;
   SerialWorker worker_;
   const CommandTable commands_{
-      command("is_permission_granted",
+      command(bridge_names::NOTIFICATION_IS_PERMISSION_GRANTED_COMMAND,
               [this](CommandCall& call) {
                 std::string value = permission_of(call.window_label());
                 call.resolve(value == "default" ? true : value == "granted");
               }),
-      command(bridge_names::REQUEST_PERMISSION_COMMAND,
+      command(bridge_names::NOTIFICATION_REQUEST_PERMISSION_COMMAND,
               [this](CommandCall& call) {
                 permissions_[call.window_label()] = "granted";
                 call.resolve("granted");
@@ -79,7 +79,7 @@ class NotificationService final : public Service, public PageObserver {
       command("check_permissions", [this](CommandCall& call) { answer_state(call); }),
       // The options are the arguments' own "options" member, or the arguments.
       command(
-          bridge_names::NOTIFY_COMMAND,
+          bridge_names::NOTIFICATION_NOTIFY_COMMAND,
           [this](CommandCall& call, const std::optional<Json>& options) {
             notify(call, options.value_or(call.args()));
           },

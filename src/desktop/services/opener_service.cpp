@@ -52,7 +52,7 @@ class OpenerService final : public Service, public BrowserOpener {
   const UrlLauncher launch_;
   const CommandTable commands_{
       command(
-          bridge_names::OPEN_URL_COMMAND,
+          bridge_names::OPENER_OPEN_URL_COMMAND,
           [this](CommandCall& call, const std::string& url,
                  const std::optional<std::string>& with) { open_url(call, url, with); },
           arg<std::string>("url"), optional_arg<std::string>("with")),

@@ -1,12 +1,13 @@
 #include "desktop/command_table.hpp"
 #include "desktop/services/services.hpp"
+#include "frontend/bridge_names.hpp"
 
 namespace vemra::desktop::services {
 namespace {
 
 class ProcessService final : public Service {
  public:
-  std::string name() const override { return "process"; }
+  std::string name() const override { return bridge_names::PROCESS_SERVICE; }
 
   bool handle(const std::string& command, CommandCall& call) override {
     return commands_.run(command, call);
@@ -23,7 +24,7 @@ class ProcessService final : public Service {
             call.app()->exit(static_cast<int>(code.value_or(0)));
           },
           optional_arg<std::int64_t>("code")),
-      command("restart", &restart),
+      command(bridge_names::PROCESS_RESTART_COMMAND, &restart),
   };
 };
 

@@ -12,6 +12,7 @@
 #include "desktop/serial_worker.hpp"
 #include "desktop/services/services.hpp"
 #include "desktop/services/unsupported.hpp"
+#include "frontend/bridge_names.hpp"
 #include "os/paths.hpp"
 #include "update/updater.hpp"
 
@@ -27,7 +28,7 @@ class SignedUpdaterService final : public Service, public ResourceOwner {
  public:
   explicit SignedUpdaterService(UpdaterServiceOptions options) : options_(std::move(options)) {}
 
-  std::string name() const override { return "updater"; }
+  std::string name() const override { return bridge_names::UPDATER_SERVICE; }
 
   Status initialize(const AppHandle& app, const context::AppContext& context) override {
     app_ = app;
@@ -133,9 +134,9 @@ class SignedUpdaterService final : public Service, public ResourceOwner {
   std::mutex mutex_;
   std::map<std::uint64_t, Release> releases_;
   const CommandTable commands_{
-      command("check", [this](CommandCall& call) { check(call); }),
+      command(bridge_names::UPDATER_CHECK_COMMAND, [this](CommandCall& call) { check(call); }),
       command(
-          "download_and_install",
+          bridge_names::UPDATER_DOWNLOAD_AND_INSTALL_COMMAND,
           [this](CommandCall& call, std::uint64_t rid) { download_and_install(call, rid); },
           arg<std::uint64_t>("rid")),
   };

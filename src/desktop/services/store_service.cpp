@@ -10,6 +10,7 @@
 #include "desktop/serial_worker.hpp"
 #include "desktop/services/services.hpp"
 #include "desktop/services/store_file.hpp"
+#include "frontend/bridge_names.hpp"
 #include "os/atomic_file.hpp"
 #include "os/paths.hpp"
 
@@ -48,7 +49,7 @@ class StoreService final : public Service, public ResourceOwner {
  public:
   explicit StoreService(StoreReader read) : read_(std::move(read)) {}
 
-  std::string name() const override { return "store"; }
+  std::string name() const override { return bridge_names::STORE_SERVICE; }
 
   Status initialize(const AppHandle&, const context::AppContext& context) override {
     identifier_ = context.identifier;
@@ -210,7 +211,8 @@ class StoreService final : public Service, public ResourceOwner {
   const std::shared_ptr<StoreTable> table_ = std::make_shared<StoreTable>();
   const CommandTable commands_{
       command(
-          "load", [this](CommandCall& call, const std::string& path) { load(call, path); },
+          bridge_names::STORE_LOAD_COMMAND,
+          [this](CommandCall& call, const std::string& path) { load(call, path); },
           arg<std::string>("path")),
       command(
           "get_store",
@@ -220,17 +222,18 @@ class StoreService final : public Service, public ResourceOwner {
           },
           arg<std::string>("path")),
       command(
-          "save", [this](CommandCall& call, std::uint64_t rid) { save(call, rid); },
+          bridge_names::STORE_SAVE_COMMAND,
+          [this](CommandCall& call, std::uint64_t rid) { save(call, rid); },
           arg<std::uint64_t>("rid")),
       on_store(
-          "set",
+          bridge_names::STORE_SET_COMMAND,
           [](CommandCall& call, OpenStore& store, const std::string& key, Json value) {
             store.data[key] = std::move(value);
             call.resolve(nullptr);
           },
           arg<std::string>("key"), arg<Json>("value")),
       on_store(
-          "get",
+          bridge_names::STORE_GET_COMMAND,
           [](CommandCall& call, OpenStore& store, const std::string& key) {
             auto it = store.data.find(key);
             call.resolve(it == store.data.end() ? Json::array({nullptr, false})
@@ -244,7 +247,7 @@ class StoreService final : public Service, public ResourceOwner {
           },
           arg<std::string>("key")),
       on_store(
-          "delete",
+          bridge_names::STORE_DELETE_COMMAND,
           [](CommandCall& call, OpenStore& store, const std::string& key) {
             call.resolve(store.data.erase(key) > 0);
           },
