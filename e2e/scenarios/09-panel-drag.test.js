@@ -19,6 +19,14 @@ scenario("moving the panel by its header", async (world) => {
     await xdotool("mousemove", before.x + 200 + step * 12, before.y + 5 + step * 8);
     await sleep(30);
   }
+  // The button stays down until the panel has followed, as a user's does: on a loaded machine the
+  // web view hands the page its first press up to a second late, after a quick drag had ended.
+  await eventually("the panel follows the pointer while the button is down", async () => {
+    await xdotool("mousemove", before.x + 321, before.y + 85);
+    await xdotool("mousemove", before.x + 320, before.y + 85);
+    const now = await desktop.geometry(desktop.panel);
+    return now.x - before.x === 120 && now.y - before.y === 80;
+  }).catch(() => {});
   await xdotool("mouseup", 1);
   await sleep(1000);
   const after = await desktop.geometry(desktop.panel);

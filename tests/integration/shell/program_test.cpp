@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "desktop/app.hpp"
 #include "shell/panel.hpp"
@@ -96,10 +95,10 @@ class ProgramOnTheDesktop : public ::testing::Test {
     ASSERT_TRUE(eventually([&] { return (icon_ = find_nested("panel", kTitle)).has_value(); }, 20s))
         << "the tray icon did not dock; program output:\n"
         << program_->error_output();
-    // The tray host sizes a newly docked icon in a few steps; a user clicks one that has settled.
-    std::this_thread::sleep_for(700ms);
-    icon_ = find_nested("panel", kTitle);
-    ASSERT_TRUE(icon_);
+    // A user clicks an icon that has settled.
+    TrayIconSettling settling(kTitle);
+    ASSERT_TRUE(eventually([&] { return settling.settled(); }));
+    icon_ = settling.icon();
     ASSERT_TRUE(eventually([&] {
       for (const auto& w : window_tree()) {
         if (w.name == kTitle && w.width == 360 && w.height == 540) panel_id_ = w.id;

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -98,40 +96,6 @@ class TrayOnTheDesktop : public ::testing::Test {
            std::to_string(found->y);
   }
 
-  // The icon docked as `name` once the tray host has laid it out: wholly inside the tray host's
-  // window, that window wholly on the screen, and in the same place and size for a while. The
-  // tray host grows and moves in steps, each waiting for the window manager, which a loaded
-  // machine can hold back for seconds.
-  std::optional<testing::XWindow> settled(const std::string& name) {
-    const int screen_width = gdk_window_get_width(gdk_get_default_root_window());
-    const int screen_height = gdk_window_get_height(gdk_get_default_root_window());
-    auto inside = [](const testing::XWindow& inner, const testing::XWindow& outer) {
-      return inner.x >= outer.x && inner.y >= outer.y &&
-             inner.x + inner.width <= outer.x + outer.width &&
-             inner.y + inner.height <= outer.y + outer.height;
-    };
-    const testing::XWindow screen{"", 0, "", screen_width, screen_height, 0, 0};
-    std::optional<testing::XWindow> last;
-    auto since = std::chrono::steady_clock::now();
-    pump_until([&] {
-      auto icon = find_nested("panel", name);
-      auto tree = testing::window_tree();
-      auto panel =
-          std::find_if(tree.begin(), tree.end(), [](auto& w) { return w.name == "panel"; });
-      const bool laid_out =
-          icon && panel != tree.end() && inside(*icon, *panel) && inside(*panel, screen);
-      const auto now = std::chrono::steady_clock::now();
-      if (!laid_out || !last || icon->x != last->x || icon->y != last->y ||
-          icon->width != last->width || icon->height != last->height) {
-        last = laid_out ? icon : std::nullopt;
-        since = now;
-        return false;
-      }
-      return now - since >= 700ms;
-    });
-    return last;
-  }
-
   bool menu_mapped() const {
     return gtk_widget_get_mapped(std::dynamic_pointer_cast<GtkTrayMenu>(menu)->widget());
   }
@@ -179,8 +143,9 @@ TEST_F(TrayOnTheDesktop, ClicksCarryButtonStateAndTheIconsRectangle) {
   auto icon = make_icon("clicks", "vemra-tray-clicks");
   ASSERT_TRUE(docked("vemra-tray-clicks"));
   // A user clicks an icon that has settled.
-  auto window = settled("vemra-tray-clicks");
-  ASSERT_TRUE(window);
+  testing::TrayIconSettling settling("vemra-tray-clicks");
+  ASSERT_TRUE(pump_until([&] { return settling.settled(); }));
+  const auto window = settling.icon();
   const int x = window->x + window->width / 2;
   const int y = window->y + window->height / 2;
 
