@@ -13,6 +13,21 @@
 # when the command fails. When the command ends, everything started in the
 # session ends too (scripts/private-session.sh), daemons included.
 set -euo pipefail
+
+# X servers keep their socket files in /tmp/.X11-unix, one folder for the
+# whole machine, while the display numbers they pick are free only in their own
+# network namespace: a session in a namespace of its own (the end-to-end
+# scenarios, the benchmarks) takes :0 there and replaces, then deletes, the
+# socket file of another session's :0. Each session gets a folder of its own
+# where it may have one (a mount namespace needs root); clients in the same
+# network namespace still reach the display through its abstract socket.
+if [[ -z ${WITH_DESKTOP_OWN_SOCKETS:-} ]] && unshare -m --propagation private true 2>/dev/null; then
+  exec env WITH_DESKTOP_OWN_SOCKETS=1 unshare -m --propagation private bash -c '
+    mkdir -p -m 1777 /tmp/.X11-unix &&
+      mount -t tmpfs -o mode=1777 vemra-x11 /tmp/.X11-unix && exec "$0" "$@"' "$0" "$@"
+fi
+unset WITH_DESKTOP_OWN_SOCKETS
+
 source "$(dirname "$0")/private-session.sh"
 
 size=${DESKTOP_SIZE:-1920x1080}
