@@ -52,6 +52,15 @@ not_run() {
   printf '%s\t0\tNOT RUN\t%s\t%s\n' "$1" "$2" "$3" >>"$results"
 }
 
+# The lines of a failed suite's output that name what failed (the runners'
+# own failure marks), or its last lines when none matches; colours removed.
+what_failed() {
+  local lines
+  lines=$(sed 's/\x1b\[[0-9;]*[A-Za-z]//g' "$1" |
+    grep -E '(\(Failed\)|\(SEGFAULT\)|\(Timeout\)|\(Subprocess aborted\)|\(Not Run\)|\[  FAILED  \]|^ *FAIL |^ *(×|✗|✖) |AssertionError|^ *Error: |❯ [^ ]+\.test\.[jt]sx?:[0-9]+|: error: |FAILED$)' |
+    grep -v '^==== ' | uniq | head -n 30)
+  if [[ -n $lines ]]; then echo "$lines"; else tail -n 15 "$1"; fi
+}
 # Fixed ports (the Revit endpoint's 47823) and a display of its own: the desktop
 # tests run in a network namespace of their own where the machine gives one.
 in_own_network() {
