@@ -110,18 +110,11 @@ npm_suite() { (cd "$1" && npm test --silent); }
 # Builds and scripts of their own (release.sh, the fuzzers) take as many jobs.
 export JOBS=$jobs
 
-# Three lanes side by side: the debug build and what runs it; the other
-# builds; the checks that need no build. Each step's output is in its log; a
+# Three lanes side by side, of about the same length: the debug build, what
+# runs it and the fuzzers; the release and sanitizer builds; the checks that
+# need no build, then the Windows build. Each step's output is in its log; a
 # lane's steps run in order, and the debug build's tests wait for it.
-debug_lane() {
-  if ! step 03 "native build" native_build; then
-    for name in "05 C++ static analysis (clang-tidy)" "06 native unit tests" \
-      "07 native integration tests" "08 the panel in the real program" \
-      "09 the update path in the real program" "10 end-to-end tests"; do
-      not_run "${name%% *}" "${name#* }" "the native build failed"
-    done
-    return
-  fi
+debug_tests() {
   nice -n 10 bash -c 'step 05 "C++ static analysis (clang-tidy)" scripts/tidy.sh' &
   page_size
   step 06 "native unit tests" native_unit
@@ -129,13 +122,23 @@ debug_lane() {
   step 08 "the panel in the real program" scripts/check-real-panel.sh
   step 09 "the update path in the real program" scripts/check-real-update.sh
   [[ -x e2e/run.sh ]] && step 10 "end-to-end tests" e2e/run.sh
+}
+debug_lane() {
+  if step 03 "native build" native_build; then
+    debug_tests
+  else
+    for name in "05 C++ static analysis (clang-tidy)" "06 native unit tests" \
+      "07 native integration tests" "08 the panel in the real program" \
+      "09 the update path in the real program" "10 end-to-end tests"; do
+      not_run "${name%% *}" "${name#* }" "the native build failed"
+    done
+  fi
+  step 14 "fuzzing, short run" nice -n 10 tests/fuzz/run.sh 15
   wait
 }
 builds_lane() {
   step 11 "release build" release_build
   step 12 "unit tests under AddressSanitizer and UBSan" asan_unit
-  step 13 "Windows build, tests under Wine" windows_build_and_test
-  step 14 "fuzzing, short run" nice -n 10 tests/fuzz/run.sh 15
 }
 checks_lane() {
   step 01 "C++ format check" scripts/format-check.sh
@@ -143,6 +146,7 @@ checks_lane() {
   step 15 "front-end lint and type check" bash -c 'cd frontend && npm run --silent lint'
   step 16 "front-end tests" npm_suite frontend
   [[ -f devserver/package.json ]] && step 17 "local back-end tests" npm_suite devserver
+  step 13 "Windows build, tests under Wine" windows_build_and_test
 }
 export -f step not_run in_session what_failed private_session_begin private_session_processes \
   private_session_describe private_session_end
