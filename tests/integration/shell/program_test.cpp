@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "desktop/app.hpp"
 #include "shell/panel.hpp"
@@ -270,7 +271,17 @@ TEST(ProgramStartUp, AMissingNormalImageEndsStartUpWith101AfterTheThreadsStarted
   pid_t gdb = spawn_process({"gdb", "-batch", "-nx", "-x", (copy / "gdb.cmd").string(), "--args",
                              (copy / "bin/vemra-tandem").string()},
                             options);
-  auto gdb_exit = wait_for_exit(gdb, 120s);
+  // On a loaded machine gdb 13 at times stays on after its program has ended:
+  // once the exit is reported, gdb gets a few seconds to end too, then is ended.
+  std::optional<int> gdb_exit;
+  const bool exit_reported = eventually(
+      [&] {
+        gdb_exit = wait_for_exit(gdb, 0s);
+        return gdb_exit ||
+               read_text((copy / "output").string()).find("[exit_group ") != std::string::npos;
+      },
+      40s, 100ms);
+  if (!gdb_exit && exit_reported) gdb_exit = wait_for_exit(gdb, 5s);
   if (!gdb_exit) stop_process(gdb);
   const std::string out = read_text((copy / "output").string());
   const std::string err = read_text((copy / "output").string() + ".err");
