@@ -14,6 +14,12 @@ set -u
 # shellcheck source=scripts/lib/wait.sh
 source "$(dirname "$0")/lib/wait.sh"
 
+# A server that Wine starts by itself ends the moment its last program does,
+# and a program starting just then loses it ("wine client error:0: recvmsg:
+# Connection reset by peer"). One that stays a minute after its last program
+# serves every case of a run; the desktop session's end ends it with the rest.
+wineserver -p60 2>/dev/null
+
 if [[ " $* " != *" --gtest_list_tests "* ]]; then
   deadline=${VEMRA_TEST_DEADLINE:-60}
   output=$(mktemp)
