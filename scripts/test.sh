@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test suite of the project; each runner
-# prints its own summary. Exits non-zero when any suite fails.
+# Builds everything and runs every test suite of the project, in three lanes
+# side by side. Each step's output goes to its log in build/test-logs; the
+# console says when each step starts and ends, and at the end shows the whole
+# output of every step that failed, then the lines that name what failed.
+# Exits non-zero when any suite fails.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit
 # At most six parallel jobs (JOBS sets fewer): the machine is shared with other builds.
@@ -164,15 +167,21 @@ sort -n "$results" | while IFS=$'\t' read -r _ seconds result name _; do
 done
 echo "$(printf '%6d s' "$SECONDS")  in all"
 echo
-failed=()
+failed=() failed_logs=()
 while IFS=$'\t' read -r _ _ result name log; do
   [[ $result == passed ]] && continue
   failed+=("$name")
-  if [[ $result == FAILED ]]; then
-    echo "---- what failed in $name (whole output: $log)"
-    what_failed "$log"
-  fi
+  [[ $result == FAILED ]] && failed_logs+=("$log")
 done < <(sort -n "$results")
+for log in "${failed_logs[@]}"; do
+  echo "---- the whole output of $log"
+  cat "$log"
+  echo
+done
+for log in "${failed_logs[@]}"; do
+  echo "---- what failed in $log"
+  what_failed "$log"
+done
 if ((${#failed[@]})); then
   printf 'FAILED suites: %s\n' "$(IFS=,; echo "${failed[*]}")"
   exit 1
