@@ -49,11 +49,6 @@ step() {
   printf '%s\t%s\t%s\t%s\t%s\n' "$number" $((SECONDS - started)) "$result" "$name" "$log" >>"$results"
   [[ $result == passed ]]
 }
-# not_run NUMBER NAME WHY: a step left out because one it needs failed.
-not_run() {
-  echo "==== $2: not run ($3)"
-  printf '%s\t0\tNOT RUN\t%s\t%s\n' "$1" "$2" "$3" >>"$results"
-}
 
 # The lines of a failed suite's output that name what failed (the runners'
 # own failure marks), or its last lines when none matches; colours removed.
@@ -117,7 +112,8 @@ export JOBS=$jobs
 # runs it and the fuzzers; the release and sanitizer builds; the checks that
 # need no build, then the Windows build. Each step's output is in its log; a
 # lane's steps run in order, and the debug build's tests wait for it.
-debug_tests() {
+debug_lane() {
+  step 03 "native build" native_build
   nice -n 10 bash -c 'step 05 "C++ static analysis (clang-tidy)" scripts/tidy.sh' &
   page_size
   step 06 "native unit tests" native_unit
@@ -125,17 +121,6 @@ debug_tests() {
   step 08 "the panel in the real program" scripts/check-real-panel.sh
   step 09 "the update path in the real program" scripts/check-real-update.sh
   [[ -x e2e/run.sh ]] && step 10 "end-to-end tests" e2e/run.sh
-}
-debug_lane() {
-  if step 03 "native build" native_build; then
-    debug_tests
-  else
-    for name in "05 C++ static analysis (clang-tidy)" "06 native unit tests" \
-      "07 native integration tests" "08 the panel in the real program" \
-      "09 the update path in the real program" "10 end-to-end tests"; do
-      not_run "${name%% *}" "${name#* }" "the native build failed"
-    done
-  fi
   step 14 "fuzzing, short run" nice -n 10 tests/fuzz/run.sh 15
   wait
 }
@@ -151,7 +136,7 @@ checks_lane() {
   [[ -f devserver/package.json ]] && step 17 "local back-end tests" npm_suite devserver
   step 13 "Windows build, tests under Wine" windows_build_and_test
 }
-export -f step not_run in_session what_failed private_session_begin private_session_processes \
+export -f step in_session what_failed private_session_begin private_session_processes \
   private_session_describe private_session_end
 export logs results
 
@@ -163,7 +148,7 @@ wait
 echo
 echo "==== the steps' times (logs in $logs)"
 sort -n "$results" | while IFS=$'\t' read -r _ seconds result name _; do
-  printf '%6d s  %-7s  %s\n' "$seconds" "$result" "$name"
+  printf '%6d s  %-6s  %s\n' "$seconds" "$result" "$name"
 done
 echo "$(printf '%6d s' "$SECONDS")  in all"
 echo
@@ -171,7 +156,7 @@ failed=() failed_logs=()
 while IFS=$'\t' read -r _ _ result name log; do
   [[ $result == passed ]] && continue
   failed+=("$name")
-  [[ $result == FAILED ]] && failed_logs+=("$log")
+  failed_logs+=("$log")
 done < <(sort -n "$results")
 for log in "${failed_logs[@]}"; do
   echo "---- the whole output of $log"

@@ -6,10 +6,10 @@
 #   program) holds ctest's output open. After VEMRA_TEST_DEADLINE seconds
 #   (default 60) the case is ended, the processes of its desktop session
 #   (scripts/with-desktop.sh) printed first.
-# - On a loaded machine Wine at times fails to start a program it had started
-#   a moment before (it ends at once, nothing printed). Such a start is tried
-#   again, saying so, as is listing a test program's cases when it fails; a
-#   test case that ran is never run again.
+# - Listing a test program's cases is tried again when it fails, printing what
+#   Wine said each time: in one full run on a loaded machine Wine failed to
+#   start a program it had started a moment before (exit 1, nothing printed).
+#   A test case itself is never run again.
 set -u
 # shellcheck source=scripts/lib/wait.sh
 source "$(dirname "$0")/lib/wait.sh"
@@ -24,21 +24,14 @@ if [[ " $* " != *" --gtest_list_tests "* ]]; then
   deadline=${VEMRA_TEST_DEADLINE:-60}
   output=$(mktemp)
   trap 'rm -f "$output"' EXIT
-  for attempt in 1 2 3; do
-    wine "$@" </dev/null >"$output" 2>&1 &
-    program=$!
-    status=0
-    wait_with_deadline "$program" "$deadline" || status=$?
-    ((deadline_passed)) && break
-    # Ended at once with nothing printed: the program never started (every
-    # test program prints before its first case), so no case ran yet.
-    if ((status == 0)) || [[ -s $output ]] || ((attempt == 3)); then
-      cat "$output"
-      exit "$status"
-    fi
-    echo "wine-run: wine ended with $status before $1 printed anything (attempt $attempt of 3)" >&2
-    sleep 1
-  done
+  wine "$@" </dev/null >"$output" 2>&1 &
+  program=$!
+  status=0
+  wait_with_deadline "$program" "$deadline" || status=$?
+  if ((!deadline_passed)); then
+    cat "$output"
+    exit "$status"
+  fi
   cat "$output"
   echo
   echo "==== TIMEOUT: the test program ran past its deadline of $deadline s under Wine: $*"
